@@ -223,6 +223,30 @@ ChatLine lineOf(int index) {
 
 QString plainText(int index) { return lineOf(index).text; }
 
+// Live links with connections on the fake network and nothing else: no signals go out, no proof
+// is sealed and the member shares nothing.
+struct OnlyConnections final : LiveLinkHost, LiveLinkShares {
+    std::shared_ptr<RtcPeerConnection> connection() override { return rtc.createPeerConnection({}); }
+    QCoro::Task<> send(qint64, QString, QString, QString, QStringList) override { co_return; }
+    QCoro::Task<std::pair<QString, QStringList>> gather(std::shared_ptr<RtcPeerConnection>, RtcSessionDescription description) override {
+        co_return std::pair{description.sdp, QStringList()};
+    }
+    QCoro::Task<> addLan(std::shared_ptr<RtcPeerConnection>, Json) override { co_return; }
+    QCoro::Task<> fetch() override { co_return; }
+    QCoro::Task<QString> seal(qint64, QString) override { co_return QString(); }
+    QCoro::Task<std::optional<QString>> unseal(qint64, QString) override { co_return std::nullopt; }
+    bool hidesFrom(qint64) const override { return false; }
+    bool inFront() const override { return true; }
+    bool signedIn() const override { return true; }
+    bool isSharing(qint64) const override { return false; }
+    std::optional<QString> keyOf(qint64) const override { return std::nullopt; }
+    std::optional<LiveLocationSharer::Now> nowOf(qint64) const override { return std::nullopt; }
+    void linked(qint64, bool) override {}
+    bool anyWatched() const override { return false; }
+
+    test::FakeRtcNetwork rtc;
+};
+
 struct Subject {
     QTemporaryDir folder;
     std::unique_ptr<VeltoChat> chat;
@@ -283,11 +307,9 @@ void lineList(benchmark::State& state) {
         lines.appendMs = medianOf(times);
         {
             // The same arrivals with the live links following this chat, shown as the open one.
-            test::FakeRtcNetwork rtc;
-            LiveLinks::Setup setup;
-            setup.connection = [&rtc] { return rtc.createPeerConnection({}); };
-            readChatsFrom(setup, *subject.chat);
-            LiveLinks links(std::move(setup));
+            OnlyConnections host;
+            ChatLiveLinkChats chats(*subject.chat);
+            LiveLinks links(host, chats, host);
             followShown(links, *subject.chat);
             const int openChat = 0;
             subject.chat->liveLocations().showing(&openChat, {QStringLiteral("u5")});

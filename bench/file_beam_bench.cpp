@@ -57,27 +57,27 @@ QString source() {
     return path;
 }
 
-struct Side {
-    Side(qint64 me, GstWebRtc& rtc) : me(me) {
-        FileBeams::Setup setup;
-        setup.send = [this](CallSignal signal, qint64 to) -> QCoro::Task<> {
-            if (deliver) deliver(signal, to);
-            co_return;
-        };
-        setup.callUnderWay = [] { return false; };
-        setup.quickPoll = [](std::optional<std::chrono::milliseconds>) {};
-        setup.relayServers = []() -> QCoro::Task<std::vector<RtcIceServer>> { co_return std::vector<RtcIceServer>{}; };
-        setup.stunServers = {};
-        setup.friendOf = [this](const QString&) { return FileBeams::Friend{3 - this->me, QStringLiteral("Peer")}; };
-        setup.nameOf = [](qint64) { return QStringLiteral("Peer"); };
-        setup.addLine = [](const QString&, const ChatLine&) {};
-        setup.markSent = [](const QString&, const QString&) {};
-        setup.removeLine = [](const QString&, const QString&) {};
-        setup.addReceived = [](qint64, ChatLine) {};
-        setup.temporaryFolder = [this] { return temp.path(); };
-        setup.supportFolder = [this] { return support.path(); };
-        beams = std::make_unique<FileBeams>(std::move(setup), &rtc);
+struct Side : FileBeamHost {
+    Side(qint64 me, GstWebRtc& rtc) : me(me) { beams = std::make_unique<FileBeams>(*this, &rtc); }
+
+    QCoro::Task<> send(CallSignal signal, qint64 to) override {
+        if (deliver) deliver(signal, to);
+        co_return;
     }
+    bool callUnderWay() const override { return false; }
+    void quickPoll(std::optional<std::chrono::milliseconds>) override {}
+    QCoro::Task<std::vector<RtcIceServer>> relayServers() override { co_return std::vector<RtcIceServer>{}; }
+    QStringList stunServers() const override { return {}; }
+    std::optional<FileBeams::Friend> friendOf(const QString&) const override { return FileBeams::Friend{3 - this->me, QStringLiteral("Peer")}; }
+    QString nameOf(qint64) const override { return QStringLiteral("Peer"); }
+    void addLine(const QString&, const ChatLine&) override {}
+    void markSent(const QString&, const QString&) override {}
+    void removeLine(const QString&, const QString&) override {}
+    void addReceived(qint64, ChatLine) override {}
+    QString temporaryFolder() const override { return temp.path(); }
+    QString supportFolder() const override { return support.path(); }
+    bool moveFile(const QString& from, const QString& to) override { return BeamPart::rename(from, to); }
+
     qint64 me;
     QTemporaryDir temp, support;
     std::unique_ptr<FileBeams> beams;
@@ -188,7 +188,7 @@ void BM_Beam(benchmark::State& state) {
         bea.deliver = [&](const CallSignal& signal, qint64) {
             QTimer::singleShot(0, ada.beams.get(), [&, signal] { ada.beams->take(signal, 2); });
         };
-        bea.beams->onOffer = [&] { startTask(QStringLiteral("accept"), bea.beams->accept()); };
+        QObject::connect(bea.beams.get(), &FileBeams::offerRang, [&] { startTask(QStringLiteral("accept"), bea.beams->accept()); });
         // Memory at every tenth of the bytes written on the receiving side.
         int tenth = 0;
         QObject::connect(bea.beams.get(), &FileBeams::changed, [&] {

@@ -37,62 +37,68 @@ ChatLine liveLine(QString id, qint64 serverId, bool fromMe, Timestamp at) {
 }
 
 // One device: a viewer of every friend's line, or a sharer of its own line `serverId`.
-struct Device {
-    Device(qint64 me, GstWebRtc& rtc) : me(me) {
-        LiveLinks::Setup setup;
-        setup.connection = [&rtc]() { return rtc.createPeerConnection({}); };
-        setup.send = [this](qint64 to, QString id, QString type, QString sdp, QStringList lan) -> QCoro::Task<> {
-            Json probe{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
-            if (!lan.isEmpty()) probe["lan"] = lan.join(u'\n').toStdString();
-            if (deliver) deliver(probe, to);
-            co_return;
-        };
-        setup.gather = DirectSignals::gather;
-        setup.addLan = DirectSignals::addLan;
-        setup.fetch = []() -> QCoro::Task<> { co_return; };
-        // The proofs are marked with their sender, not sealed: the bench measures the links.
-        setup.seal = [this](qint64, QString text) -> QCoro::Task<QString> { co_return QString::number(this->me) + u'>' + text; };
-        setup.unseal = [](qint64 from, QString sealed) -> QCoro::Task<std::optional<QString>> {
-            const QString mark = QString::number(from) + u'>';
-            if (!sealed.startsWith(mark)) co_return std::nullopt;
-            co_return sealed.mid(mark.size());
-        };
-        setup.shownChats = [this] { return QStringList(chats.keys()); };
-        setup.chat = [this](const QString& key) -> std::optional<LiveLinks::ShownChat> {
-            if (!chats.contains(key)) return std::nullopt;
-            LiveLinks::ShownChat chat{key.mid(1).toLongLong(), 0, ChatLines(chats[key]), std::nullopt};
-            for (const ChatLine& line : chats[key])
-                if (!line.fromMe) chat.theirLive = line;
-            return chat;
-        };
-        setup.updateLine = [this](const QString& key, const QString& lineId,
-                                  const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool) {
-            for (ChatLine& line : chats[key])
-                if (line.id == lineId)
-                    if (std::optional<ChatLine> changed = change(line)) {
-                        line = *changed;
-                        ++fixes;
-                    }
-        };
-        setup.hidesFrom = [](qint64) { return false; };
-        setup.inFront = [] { return true; };
-        setup.signedIn = [] { return true; };
-        setup.isSharing = [this](qint64 id) { return id == serverId; };
-        setup.keyOf = [this](qint64 id) -> std::optional<QString> {
-            if (id != serverId) return std::nullopt;
-            return QStringLiteral("u") + QString::number(viewerId);
-        };
-        setup.nowOf = [](qint64) -> std::optional<LiveLocationSharer::Now> {
-            return LiveLocationSharer::Now{LocationFix{.latitude = 48.2, .longitude = 11.6, .accuracy = 5, .speed = std::nullopt,
-                                                       .at = Clock::nowUtc()},
-                                           1.0, 0.8};
-        };
-        setup.linked = [](qint64, bool) {};
-        setup.anyWatched = [] { return false; };
-        links = std::make_unique<LiveLinks>(std::move(setup));
+struct Device : LiveLinkHost, LiveLinkChats, LiveLinkShares {
+    Device(qint64 me, GstWebRtc& rtc) : me(me), rtc(rtc) { links = std::make_unique<LiveLinks>(*this, *this, *this); }
+
+    std::shared_ptr<RtcPeerConnection> connection() override { return rtc.createPeerConnection({}); }
+    QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) override {
+        Json probe{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
+        if (!lan.isEmpty()) probe["lan"] = lan.join(u'\n').toStdString();
+        if (deliver) deliver(probe, to);
+        co_return;
+    }
+    QCoro::Task<std::pair<QString, QStringList>> gather(std::shared_ptr<RtcPeerConnection> connection,
+                                                        RtcSessionDescription description) override {
+        return DirectSignals::gather(std::move(connection), std::move(description));
+    }
+    QCoro::Task<> addLan(std::shared_ptr<RtcPeerConnection> connection, Json lan) override {
+        return DirectSignals::addLan(std::move(connection), std::move(lan));
+    }
+    QCoro::Task<> fetch() override { co_return; }
+    // The proofs are marked with their sender, not sealed: the bench measures the links.
+    QCoro::Task<QString> seal(qint64, QString text) override { co_return QString::number(this->me) + u'>' + text; }
+    QCoro::Task<std::optional<QString>> unseal(qint64 from, QString sealed) override {
+        const QString mark = QString::number(from) + u'>';
+        if (!sealed.startsWith(mark)) co_return std::nullopt;
+        co_return sealed.mid(mark.size());
+    }
+    bool hidesFrom(qint64) const override { return false; }
+    bool inFront() const override { return true; }
+    bool signedIn() const override { return true; }
+
+    QStringList shownChats() const override { return QStringList(chats.keys()); }
+    std::optional<LiveLinks::ShownChat> chat(const QString& key) const override {
+        if (!chats.contains(key)) return std::nullopt;
+        LiveLinks::ShownChat chat{key.mid(1).toLongLong(), 0, ChatLines(chats[key]), std::nullopt};
+        for (const ChatLine& line : chats[key])
+            if (!line.fromMe) chat.theirLive = line;
+        return chat;
+    }
+    void updateLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
+                    bool) override {
+        for (ChatLine& line : chats[key])
+            if (line.id == lineId)
+                if (std::optional<ChatLine> changed = change(line)) {
+                    line = *changed;
+                    ++fixes;
+                }
     }
 
+    bool isSharing(qint64 id) const override { return id == serverId; }
+    std::optional<QString> keyOf(qint64 id) const override {
+        if (id != serverId) return std::nullopt;
+        return QStringLiteral("u") + QString::number(viewerId);
+    }
+    std::optional<LiveLocationSharer::Now> nowOf(qint64) const override {
+        return LiveLocationSharer::Now{LocationFix{.latitude = 48.2, .longitude = 11.6, .accuracy = 5, .speed = std::nullopt,
+                                                   .at = Clock::nowUtc()},
+                                       1.0, 0.8};
+    }
+    void linked(qint64, bool) override {}
+    bool anyWatched() const override { return false; }
+
     qint64 me;
+    GstWebRtc& rtc;
     qint64 serverId = 0;
     QMap<QString, std::vector<ChatLine>> chats;
     std::function<void(const Json&, qint64)> deliver;

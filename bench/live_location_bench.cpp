@@ -202,11 +202,30 @@ std::unique_ptr<VeltoChat> sharerEngine() {
     return chat;
 }
 
+// The chat engine a sharer reads, a fixed token and a count of the agreements' reloads.
+class EngineShareHost final : public LiveShareHost {
+public:
+    EngineShareHost(std::unique_ptr<VeltoChat>& engine, QString token, int* reloads = nullptr)
+        : engine_(engine), token_(std::move(token)), reloads_(reloads) {}
+
+    VeltoChat& chat() override { return *engine_; }
+    QString token() const override { return token_; }
+    void reloadAgreements() override {
+        if (reloads_) ++*reloads_;
+    }
+
+private:
+    std::unique_ptr<VeltoChat>& engine_;
+    QString token_;
+    int* reloads_;
+};
+
 void sharerResume(benchmark::State& state) {
     VirtualTime time(start);
     auto chat = sharerEngine();
     LiveLocationPace pace;
-    LiveLocationSharer sharer(LiveLocationSharer::Setup{[&]() -> VeltoChat& { return *chat; }, [] { return QString(); }, [] {}, &pace});
+    EngineShareHost host{chat, QString()};
+    LiveLocationSharer sharer(host, &pace);
     for (auto _ : state) {
         time.advance(LiveLocationSharer::resumeEvery);  // past the once-a-minute guard
         QElapsedTimer started;

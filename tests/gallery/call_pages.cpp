@@ -35,18 +35,26 @@ enum class CallShown { calling, ringing, connected, ended };
 // gallery's virtual clock, which goes first.
 test::CallNetwork& freshNetwork() { return *new test::CallNetwork; }
 
-void sampleSources(VeltoCalls& calls) {
-    CallScreens::sources().calls = [&calls]() -> VeltoCalls& { return calls; };
-    CallScreens::sources().appearOnlineFirst = [](const QWidget*, qint64, QString, QString) -> QCoro::Task<bool> {
-        co_return true;
-    };
-    CallScreens::sources().sendText = [](qint64, QString) -> QCoro::Task<> { co_return; };
-    CallScreens::sources().chat = [](const QString& key) -> std::optional<CallChat> {
+// The call screens of the pictures: the engine drawn, a member who appears online, one chat.
+class SampleScreens final : public CallScreenHost {
+public:
+    VeltoCalls& calls() override { return *shown; }
+    QCoro::Task<bool> appearOnlineFirst(const QWidget*, qint64, QString, QString) override { co_return true; }
+    QCoro::Task<> sendText(qint64, QString) override { co_return; }
+    std::optional<CallChat> chat(const QString& key) const override {
         if (key == Conversation::keyFor(bea)) return CallChat{bea, 0, "Bea Rossi"};
         return std::nullopt;
-    };
-    CallScreens::sources().removeHere = [](const QString&, const QString&) {};
-    CallScreens::sources().nickname = [] { return std::optional<QString>(); };
+    }
+    void removeHere(const QString&, const QString&) override {}
+    std::optional<QString> nickname() const override { return std::nullopt; }
+
+    VeltoCalls* shown = nullptr;
+};
+
+void sampleSources(VeltoCalls& calls) {
+    static SampleScreens screens;
+    screens.shown = &calls;
+    CallScreens::use(&screens);
     CallScreens::hooks.leaveVoicemail = [](const QWidget*, qint64) -> QCoro::Task<> { co_return; };
     CallScreens::hooks.routeOf = [](qint64) { return CallRouteFacts{.route = CallRoute::direct}; };
 }

@@ -16,33 +16,34 @@
 
 namespace velto::test {
 
-class BeamDevice {
+class BeamDevice : public FileBeamHost {
 public:
     BeamDevice(qint64 me, qint64 peer, QString peerName) : me(me), peer(peer), peerName(std::move(peerName)) {
-        FileBeams::Setup setup;
-        setup.send = [this](CallSignal signal, qint64 to) -> QCoro::Task<> {
-            sent.push_back(signal);
-            if (deliver) deliver(signal, to);
-            co_return;
-        };
-        setup.callUnderWay = [this] { return inCall; };
-        setup.quickPoll = [](std::optional<std::chrono::milliseconds>) {};
-        setup.relayServers = []() -> QCoro::Task<std::vector<RtcIceServer>> { co_return std::vector<RtcIceServer>{}; };
-        setup.stunServers = {};
-        setup.friendOf = [this](const QString& key) -> std::optional<FileBeams::Friend> {
-            if (key == QStringLiteral("u") + QString::number(this->peer)) return FileBeams::Friend{this->peer, this->peerName};
-            return std::nullopt;
-        };
-        setup.nameOf = [this](qint64) { return this->peerName; };
-        setup.addLine = [this](const QString&, const ChatLine& line) { lines.push_back(line); };
-        setup.markSent = [](const QString&, const QString&) {};
-        setup.removeLine = [](const QString&, const QString&) {};
-        setup.addReceived = [this](qint64, ChatLine line) { lines.push_back(std::move(line)); };
-        setup.temporaryFolder = [this] { return temp.path(); };
-        setup.supportFolder = [this] { return support.path(); };
-        beams = std::make_unique<FileBeams>(std::move(setup), &rtc);
-        beams->onSay = [this](const QString& text) { said.append(text); };
+        beams = std::make_unique<FileBeams>(*this, &rtc);
+        QObject::connect(beams.get(), &FileBeams::said, [this](const QString& text) { said.append(text); });
     }
+
+    QCoro::Task<> send(CallSignal signal, qint64 to) override {
+        sent.push_back(signal);
+        if (deliver) deliver(signal, to);
+        co_return;
+    }
+    bool callUnderWay() const override { return inCall; }
+    void quickPoll(std::optional<std::chrono::milliseconds>) override {}
+    QCoro::Task<std::vector<RtcIceServer>> relayServers() override { co_return std::vector<RtcIceServer>{}; }
+    QStringList stunServers() const override { return {}; }
+    std::optional<FileBeams::Friend> friendOf(const QString& key) const override {
+        if (key == QStringLiteral("u") + QString::number(this->peer)) return FileBeams::Friend{this->peer, this->peerName};
+        return std::nullopt;
+    }
+    QString nameOf(qint64) const override { return this->peerName; }
+    void addLine(const QString&, const ChatLine& line) override { lines.push_back(line); }
+    void markSent(const QString&, const QString&) override {}
+    void removeLine(const QString&, const QString&) override {}
+    void addReceived(qint64, ChatLine line) override { lines.push_back(std::move(line)); }
+    QString temporaryFolder() const override { return temp.path(); }
+    QString supportFolder() const override { return support.path(); }
+    bool moveFile(const QString& from, const QString& to) override { return BeamPart::rename(from, to); }
 
     qint64 me, peer;
     QString peerName;

@@ -97,34 +97,38 @@ TEST_F(CallDeclinePort, ADeclineFromTheBackgroundHandlerDeclinesTheRingingCall) 
 
 // Bea's engine followed by the notification road, with notices, banners and the chat's
 // polling recorded.
-class CallNoticeRoad : public CallDeclinePort {
+class CallNoticeRoad : public CallDeclinePort, public CallAlertHost {
 protected:
     CallNoticeRoad() {
-        VeltoCallAlerts::Sources& given = VeltoCallAlerts::sources();
-        given.calls = [this]() -> VeltoCalls& { return b; };
-        given.prefs = &app;
-        given.onScreen = [this] { return inFront; };
-        given.showNotice = [this](IncomingCallNotice notice) -> QCoro::Task<> {
-            shown.append(QStringLiteral("%1 %2 %3").arg(notice.id).arg(notice.callerName, notice.answerPayload));
-            co_return;
-        };
-        given.cancelNotice = [this](int id) -> QCoro::Task<> {
-            cancelled.append(id);
-            co_return;
-        };
-        given.signIn = []() -> QCoro::Task<bool> { co_return true; };
-        given.hidesFrom = [this](qint64) -> QCoro::Task<bool> { co_return hidden; };
-        given.labelOf = [this](qint64 id) -> QCoro::Task<QString> { co_return network.names.value(id); };
-        given.quickPoll = [this](std::optional<std::chrono::milliseconds> every) { polling = every; };
-        given.fetchNow = [this] { ++fetches; };
-        given.banner = [this](const QString& text) { banners.append(text); };
+        VeltoCallAlerts::use(this);
         VeltoCallAlerts::follow();
     }
     ~CallNoticeRoad() override {
-        VeltoCallAlerts::sources() = {};
+        VeltoCallAlerts::use(nullptr);
         VeltoCallAlerts::follow();
         AppLifecycle::instance().clearState();
     }
+
+    VeltoCalls& calls() override { return b; }
+    Preferences& prefs() override { return app; }
+    bool onScreen() const override { return inFront; }
+    QCoro::Task<> startNotices() override { co_return; }
+    QCoro::Task<> showNotice(IncomingCallNotice notice) override {
+        shown.append(QStringLiteral("%1 %2 %3").arg(notice.id).arg(notice.callerName, notice.answerPayload));
+        co_return;
+    }
+    QCoro::Task<> cancelNotice(int id) override {
+        cancelled.append(id);
+        co_return;
+    }
+    QCoro::Task<bool> signIn() override { co_return true; }
+    QCoro::Task<bool> hidesFrom(qint64) override { co_return hidden; }
+    QCoro::Task<QString> labelOf(qint64 id) override { co_return network.names.value(id); }
+    void quickPoll(std::optional<std::chrono::milliseconds> every) override { polling = every; }
+    void fetchNow() override { ++fetches; }
+    void banner(const QString& text) override { banners.append(text); }
+    void overLockScreen(bool) override {}
+
     QString ring() {
         startTask("test call", a.call(bea, "Bea", false));
         time.advance(1s);

@@ -74,6 +74,14 @@ QCoro::Task<> openInto(CallConnection& connection, QString callId, std::shared_p
     }
 }
 
+// Hears nothing on the control channel, which this connection never opens.
+struct DeafControl final : CallControlListener {
+    void controlOpened() override {}
+    void signalOnControl(const QString&, const QString&) override {}
+    void byeOnControl(const QString&, const QString&) override {}
+    void byeAckOnControl(const QString&) override {}
+};
+
 class OneCallConnection : public ::testing::Test {
 protected:
     OneCallConnection() {
@@ -81,13 +89,16 @@ protected:
         call.peerUserId = bea;
         call.outgoing = true;
         call.phase = CallPhase::calling;
-        setup.stunServers = {QStringLiteral("stun:stun.example:3478")};
+        host.stun = {QStringLiteral("stun:stun.example:3478")};
     }
 
     VirtualTime time;
     CallState call;
-    CallControl control{CallControl::Heard{}};
-    CallSetup setup;
+    DeafControl deaf;
+    CallControl control{deaf};
+    CallNetwork network;
+    CallNetwork::Device device;
+    CallNetwork::Host host{network, device};
     FakeRtcNetwork rtc;
     ToldEvents events;
     QObject owner;
@@ -96,7 +107,7 @@ protected:
 };
 
 TEST_F(OneCallConnection, OpensOnItsDeviceWithTheSetupsServersAndTellsTheStatesOfItsCall) {
-    CallConnection connection(call, control, &rtc, setup, events, &owner);
+    CallConnection connection(call, control, &rtc, host, events, &owner);
     startTask("test open", openInto(connection, QStringLiteral("c1"), opened, failure));
     time.advance(1s);
     ASSERT_EQ(failure, QString());
@@ -105,7 +116,7 @@ TEST_F(OneCallConnection, OpensOnItsDeviceWithTheSetupsServersAndTellsTheStatesO
     ASSERT_EQ(rtc.asked.size(), 1u);
     EXPECT_FALSE(rtc.asked[0].video);
     ASSERT_FALSE(rtc.connections[0]->configurations.at(0).iceServers.empty());
-    EXPECT_EQ(rtc.connections[0]->configurations.at(0).iceServers[0].urls, setup.stunServers);
+    EXPECT_EQ(rtc.connections[0]->configurations.at(0).iceServers[0].urls, host.stun);
 
     rtc.connections[0]->report(RtcPeerConnectionState::connected, RtcIceConnectionState::connected);
     EXPECT_EQ(events.states, (std::vector<std::pair<QString, RtcPeerConnectionState>>{{"c1", RtcPeerConnectionState::connected}}));
@@ -113,7 +124,7 @@ TEST_F(OneCallConnection, OpensOnItsDeviceWithTheSetupsServersAndTellsTheStatesO
 }
 
 TEST_F(OneCallConnection, WithoutADeviceNothingOpens) {
-    CallConnection connection(call, control, nullptr, setup, events, &owner);
+    CallConnection connection(call, control, nullptr, host, events, &owner);
     startTask("test open", openInto(connection, QStringLiteral("c1"), opened, failure));
     time.advance(1s);
     EXPECT_EQ(failure, QString("calls are not available on this device"));

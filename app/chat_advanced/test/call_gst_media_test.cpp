@@ -142,7 +142,7 @@ TEST(EvenVolumeOnWebrtcbin, TheGainSettlesAtTheAimOverTheFriendsOwnLevel) {
 TEST(VideoOnWebrtcbin, BothTurningVideoOnAtOnceSettleIntoOneCallThatKeepsItsClock) {
     ScopedRestore<VeltoCalls::Hooks> hooks{VeltoCalls::hooks};
     GstWebRtc rtc(GstWebRtc::loopbackTest());
-    const auto noStun = [](VeltoCalls::Setup& setup) { setup.stunServers = {}; };
+    const auto noStun = [](CallNetwork::Host& host) { host.stun = {}; };
     CallNetwork network;
     network.names = {{ada, "Ada"}, {bea, "Bea"}};
     VeltoCalls& a = network.add(ada, noStun, &rtc);

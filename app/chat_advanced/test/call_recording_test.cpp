@@ -100,8 +100,8 @@ protected:
     QStringList transcribed;
     bool sendFails = false;
     CallNetwork network;
-    VeltoCalls& a = network.add(ada, [this](VeltoCalls::Setup& setup) {
-        setup.sendRecording = [this](qint64 to, QByteArray bytes, QString name, QString caption) -> QCoro::Task<std::optional<qint64>> {
+    VeltoCalls& a = network.add(ada, [this](CallNetwork::Host& host) {
+        host.sendsRecording = [this](qint64 to, QByteArray bytes, QString name, QString caption) -> QCoro::Task<std::optional<qint64>> {
             if (sendFails && sent.empty()) {
                 sent.push_back({0, {}, {}, {}});
                 throw std::runtime_error("the upload failed");
@@ -109,7 +109,7 @@ protected:
             sent.push_back({to, bytes, name, caption});
             co_return qint64(500 + sent.size());
         };
-        setup.transcribeRecording = [this](qint64, qint64 serverId, QByteArray, QString extension) {
+        host.transcribes = [this](qint64, qint64 serverId, QByteArray, QString extension) {
             transcribed.append(QStringLiteral("%1.%2").arg(serverId).arg(extension));
         };
     });

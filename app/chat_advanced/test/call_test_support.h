@@ -4,6 +4,7 @@
 // open only what was sealed for this member by the claimed sender, and a small network of
 // call engines that hands every posted chat text to the engines of its receiver.
 #include "chat_advanced/src/calls/call_signal_codec.h"
+#include "chat_advanced/src/calls/ui/call_screens.h"
 #include "chat_advanced/src/calls/velto_calls.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/server_message.h"
@@ -55,10 +56,13 @@ class CallNetwork {
 public:
     static constexpr std::chrono::milliseconds latency{10};
 
+    class Host;
+
     struct Device {
         qint64 userId = 0;
         std::unique_ptr<FakeCallKeys> keys;
         FakeRtcNetwork rtc;
+        std::unique_ptr<Host> host;  // before the engine, which it outlives
         std::unique_ptr<VeltoCalls> calls;
         std::optional<std::chrono::milliseconds> quickPoll;
         std::optional<CallRoute> storedRoute;
@@ -71,41 +75,72 @@ public:
         int probes = 0;
     };
 
-    // `adjust` may change the engine's setup before it is made; `rtc` stands for the device's
-    // own fake network.
-    VeltoCalls& add(qint64 userId, const std::function<void(VeltoCalls::Setup&)>& adjust = {}, RtcDevice* rtc = nullptr) {
+    // The rest of the app as one device's engine sees it: its texts go into the network, and
+    // what the engine stores, logs and asks lands in the device. A test may change the STUN URLs
+    // and how a recording part is sent before the engine is made.
+    class Host final : public CallHost {
+    public:
+        Host(CallNetwork& network, Device& device) : network_(network), device_(device) {}
+
+        QStringList stun = CallConnection::builtInStun;
+        std::function<QCoro::Task<std::optional<qint64>>(qint64, QByteArray, QString, QString)> sendsRecording;
+        std::function<void(qint64, qint64, QByteArray, QString)> transcribes;
+
+        MessageKeys& keys() override { return *device_.keys; }
+        QCoro::Task<> prepare(Json) override { co_return; }
+        qint64 me() const override { return device_.userId; }
+        QCoro::Task<> post(qint64 to, QString body) override { return network_.deliver(device_.userId, to, body); }
+        QStringList stunServers() const override { return stun; }
+        QString nameOf(qint64 userId) const override { return network_.names.value(userId); }
+        bool hidesFrom(qint64) const override { return false; }
+        void quickPoll(std::optional<std::chrono::milliseconds> every) override { device_.quickPoll = every; }
+        void busyWithCall(std::function<bool()>) override {}
+        std::optional<CallRoute> storedRoute(qint64) const override { return device_.storedRoute; }
+        void forgetRoute(qint64) override {
+            device_.storedRoute.reset();
+            ++device_.routesForgotten;
+        }
+        QCoro::Task<std::vector<RtcIceServer>> relayServers() override {
+            const std::vector<RtcIceServer> relays = device_.relays;  // named: co_return would move the member out
+            co_return relays;
+        }
+        QCoro::Task<> logCall(Json record) override {
+            if (network_.serviceDown) throw std::runtime_error("the service cannot be reached");
+            device_.logged.push_back(record);
+            co_return;
+        }
+        void addCallLine(qint64, const ChatLine& line) override { device_.lines.push_back(line); }
+        void callEnded() override {}
+        QCoro::Task<std::optional<CallRoute>> probe(qint64) override {
+            ++device_.probes;
+            const std::optional<CallRoute> answer = device_.probeAnswer;
+            co_return answer;
+        }
+        QCoro::Task<std::optional<qint64>> sendRecording(qint64 to, QByteArray bytes, QString name, QString caption) override {
+            if (!sendsRecording) return nothingSent();
+            return sendsRecording(to, std::move(bytes), std::move(name), std::move(caption));
+        }
+        void transcribeRecording(qint64 to, qint64 serverId, QByteArray bytes, QString extension) override {
+            if (transcribes) transcribes(to, serverId, std::move(bytes), std::move(extension));
+        }
+
+    private:
+        static QCoro::Task<std::optional<qint64>> nothingSent() { co_return std::nullopt; }
+
+        CallNetwork& network_;
+        Device& device_;
+    };
+
+    // `adjust` may change the engine's host before the engine is made; `rtc` stands for the
+    // device's own fake network.
+    VeltoCalls& add(qint64 userId, const std::function<void(Host&)>& adjust = {}, RtcDevice* rtc = nullptr) {
         auto device = std::make_unique<Device>();
         device->userId = userId;
         device->keys = std::make_unique<FakeCallKeys>(userId);
         Device* raw = device.get();
-        VeltoCalls::Setup setup;
-        setup.keys = raw->keys.get();
-        setup.me = [userId] { return userId; };
-        setup.post = [this, userId](qint64 to, QString body) { return deliver(userId, to, body); };
-        setup.storedRoute = [raw](qint64) { return raw->storedRoute; };
-        setup.forgetRoute = [raw](qint64) {
-            raw->storedRoute.reset();
-            ++raw->routesForgotten;
-        };
-        setup.relayServers = [raw]() -> QCoro::Task<std::vector<RtcIceServer>> {
-            const std::vector<RtcIceServer> relays = raw->relays;  // named: co_return would move the member out
-            co_return relays;
-        };
-        setup.logCall = [this, raw](Json record) -> QCoro::Task<> {
-            if (serviceDown) throw std::runtime_error("the service cannot be reached");
-            raw->logged.push_back(record);
-            co_return;
-        };
-        setup.addCallLine = [raw](qint64, const ChatLine& line) { raw->lines.push_back(line); };
-        setup.nameOf = [this](qint64 id) { return names.value(id); };
-        setup.quickPoll = [raw](std::optional<std::chrono::milliseconds> every) { raw->quickPoll = every; };
-        setup.probe = [raw](qint64) -> QCoro::Task<std::optional<CallRoute>> {
-            ++raw->probes;
-            const std::optional<CallRoute> answer = raw->probeAnswer;
-            co_return answer;
-        };
-        if (adjust) adjust(setup);
-        device->calls = std::make_unique<VeltoCalls>(std::move(setup), rtc ? rtc : &raw->rtc);
+        raw->host = std::make_unique<Host>(*this, *raw);
+        if (adjust) adjust(*raw->host);
+        device->calls = std::make_unique<VeltoCalls>(*raw->host, rtc ? rtc : &raw->rtc);
         devices.push_back(std::move(device));
         return *raw->calls;
     }
@@ -171,6 +206,15 @@ private:
             }
         }
     }
+};
+
+// The call screens read `host` for as long as this lives, then the app's again.
+class ScreensReading {
+public:
+    explicit ScreensReading(CallScreenHost* host) { CallScreens::use(host); }
+    ~ScreensReading() { CallScreens::use(nullptr); }
+    ScreensReading(const ScreensReading&) = delete;
+    ScreensReading& operator=(const ScreensReading&) = delete;
 };
 
 }  // namespace velto::test

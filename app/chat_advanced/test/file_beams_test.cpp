@@ -32,6 +32,18 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// A fixed account the relay servers are asked for.
+class FixedAccount final : public CallRelayHost {
+public:
+    FixedAccount(QString token, qint64 account) : token_(std::move(token)), account_(account) {}
+    QString token() const override { return token_; }
+    qint64 account() const override { return account_; }
+
+private:
+    QString token_;
+    qint64 account_;
+};
+
 constexpr std::chrono::seconds kBeamWait{60};
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = kBeamWait) {
@@ -55,41 +67,41 @@ bool growInPieces(const QString& path, qint64 size) {
 }
 
 // One member's device: the engine with its chat lines, notices and folders.
-struct Device {
+struct Device : FileBeamHost {
     Device(qint64 me, QString peerName, GstWebRtc& rtc) : me(me), connections(*this, rtc) {
-        FileBeams::Setup setup;
-        setup.send = [this](CallSignal signal, qint64 to) -> QCoro::Task<> {
-            sent.push_back({signal, to});
-            if (deliver) deliver(signal, to);
-            co_return;
-        };
-        setup.callUnderWay = [this] { return inCall; };
-        setup.quickPoll = [this](std::optional<std::chrono::milliseconds> every) { poll = every; };
-        setup.relayServers = [this]() -> QCoro::Task<std::vector<RtcIceServer>> { co_return relays; };
-        setup.stunServers = {};
-        setup.friendOf = [this](const QString& key) -> std::optional<FileBeams::Friend> {
-            if (key == QStringLiteral("u") + QString::number(3 - this->me)) return FileBeams::Friend{3 - this->me, peer};
-            return std::nullopt;
-        };
-        setup.nameOf = [this](qint64) { return peer; };
-        setup.addLine = [this](const QString& key, const ChatLine& line) { lines.push_back({key, line}); };
-        setup.markSent = [this](const QString&, const QString& id) { markedSent.append(id); };
-        setup.removeLine = [this](const QString&, const QString& id) { removed.append(id); };
-        setup.addReceived = [this](qint64 from, ChatLine line) { received.push_back({from, line}); };
-        setup.temporaryFolder = [this] { return temp.path(); };
-        setup.supportFolder = [this] { return support.path(); };
-        // As if the kept folder lay on another file system when `renames` is false.
-        setup.moveFile = [this](const QString& from, const QString& to) {
-            if (beforeMove) beforeMove(from);
-            return renames && QFile::rename(from, to);
-        };
         peer = std::move(peerName);
-        beams = std::make_unique<FileBeams>(std::move(setup), &connections);
-        beams->onSay = [this](const QString& text) { said.append(text); };
-        beams->onOffer = [this] { ++offers; };
+        beams = std::make_unique<FileBeams>(*this, &connections);
+        QObject::connect(beams.get(), &FileBeams::said, [this](const QString& text) { said.append(text); });
+        QObject::connect(beams.get(), &FileBeams::offerRang, [this] { ++offers; });
         QObject::connect(beams.get(), &FileBeams::changed, [this] {
             if (beams->phase() == BeamPhase::transferring) steps.push_back(beams->doneBytes());
         });
+    }
+
+    QCoro::Task<> send(CallSignal signal, qint64 to) override {
+        sent.push_back({signal, to});
+        if (deliver) deliver(signal, to);
+        co_return;
+    }
+    bool callUnderWay() const override { return inCall; }
+    void quickPoll(std::optional<std::chrono::milliseconds> every) override { poll = every; }
+    QCoro::Task<std::vector<RtcIceServer>> relayServers() override { co_return relays; }
+    QStringList stunServers() const override { return {}; }
+    std::optional<FileBeams::Friend> friendOf(const QString& key) const override {
+        if (key == QStringLiteral("u") + QString::number(3 - this->me)) return FileBeams::Friend{3 - this->me, peer};
+        return std::nullopt;
+    }
+    QString nameOf(qint64) const override { return peer; }
+    void addLine(const QString& key, const ChatLine& line) override { lines.push_back({key, line}); }
+    void markSent(const QString&, const QString& id) override { markedSent.append(id); }
+    void removeLine(const QString&, const QString& id) override { removed.append(id); }
+    void addReceived(qint64 from, ChatLine line) override { received.push_back({from, line}); }
+    QString temporaryFolder() const override { return temp.path(); }
+    QString supportFolder() const override { return support.path(); }
+    // As if the kept folder lay on another file system when `renames` is false.
+    bool moveFile(const QString& from, const QString& to) override {
+        if (beforeMove) beforeMove(from);
+        return renames && QFile::rename(from, to);
     }
 
     QStringList kept() const { return QDir(support.filePath(BeamFiles::keptFolderName)).entryList(QDir::Files); }
@@ -263,8 +275,8 @@ TEST_F(Pair, AFileArrivesByteForByteThroughTheRelayServerAlone) {
     for (Device* device : {&ada, &bea}) {
         const QString token = QStringLiteral("tok-%1").arg(device->me);
         service.devices().add(ServiceDevice{token, device->me, token});
-        CallRelay relay(CallRelay::Setup{std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)),
-                                         [token] { return token; }, [device] { return device->me; }});
+        FixedAccount account(token, device->me);
+        CallRelay relay(account, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)));
         device->relays = waitForTask(relay.servers());
         ASSERT_EQ(device->relays.size(), 1u);
         device->relayOnly = true;

@@ -77,28 +77,28 @@ bool declinePortOpen() {
 }
 
 // The notification road of incoming calls: the app's engine, notices, account and chats.
-VeltoCallAlerts::Sources alertSources() {
-    VeltoCallAlerts::Sources sources;
-    sources.calls = []() -> VeltoCalls& { return VeltoCalls::instance(); };
-    sources.prefs = &Preferences::instance();
-    sources.onScreen = [] { return AppLifecycle::instance().state() == AppLifecycleState::resumed; };
-    sources.startNotices = [] { return VeltoNotifications::instance().start(); };
-    sources.showNotice = [](IncomingCallNotice notice) { return VeltoNotifications::instance().showIncomingCall(notice); };
-    sources.cancelNotice = [](int id) { return VeltoNotifications::instance().cancel(id); };
-    sources.signIn = []() -> QCoro::Task<bool> {
+class AppCallAlerts final : public CallAlertHost {
+public:
+    VeltoCalls& calls() override { return VeltoCalls::instance(); }
+    Preferences& prefs() override { return Preferences::instance(); }
+    bool onScreen() const override { return AppLifecycle::instance().state() == AppLifecycleState::resumed; }
+    QCoro::Task<> startNotices() override { return VeltoNotifications::instance().start(); }
+    QCoro::Task<> showNotice(IncomingCallNotice notice) override { return VeltoNotifications::instance().showIncomingCall(notice); }
+    QCoro::Task<> cancelNotice(int id) override { return VeltoNotifications::instance().cancel(id); }
+    QCoro::Task<bool> signIn() override {
         if (!VeltoAccount::instance().signedIn()) co_await VeltoAccount::instance().load();
         co_return VeltoAccount::instance().signedIn();
-    };
-    sources.hidesFrom = [](qint64 userId) -> QCoro::Task<bool> {
+    }
+    QCoro::Task<bool> hidesFrom(qint64 userId) override {
         co_await AppearOffline::instance().load();
         co_return AppearOffline::instance().hidesFrom(userId);
-    };
-    sources.labelOf = [](qint64 userId) -> QCoro::Task<QString> {
+    }
+    QCoro::Task<QString> labelOf(qint64 userId) override {
         co_await VeltoZavevid::instance().restore();
         co_return VeltoZavevid::instance().labelOf(userId);
-    };
-    sources.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
-    sources.fetchNow = [] {
+    }
+    void quickPoll(std::optional<std::chrono::milliseconds> every) override { VeltoChat::instance().pollEvery = every; }
+    void fetchNow() override {
         if (VeltoChat::instance().sync().running()) {
             startTask(QStringLiteral("call fetch"), VeltoChat::instance().refresh());
             return;
@@ -107,17 +107,19 @@ VeltoCallAlerts::Sources alertSources() {
         later = Timer::singleShot(std::chrono::seconds(3), [] {
             if (!VeltoChat::instance().sync().running()) startTask(QStringLiteral("call fetch"), VeltoChat::instance().start());
         });
-    };
-    sources.banner = [](const QString& text) {
+    }
+    void banner(const QString& text) override {
         if (Navigator* root = NavHistory::navigator()) NotificationBar::show(root, text);
-    };
-    return sources;
-}
+    }
+    // This desktop app does not show over a lock screen.
+    void overLockScreen(bool) override {}
+};
 
 // The engine is made at the first sign-in, which then starts the alerts' and ringer's following.
-bool alertSourcesSet() {
+bool alertHostGiven() {
     static const bool set = [] {
-        VeltoCallAlerts::sources() = alertSources();
+        static AppCallAlerts alerts;
+        VeltoCallAlerts::use(&alerts);
         return true;
     }();
     return set;
@@ -138,8 +140,8 @@ bool followCamera() {
 bool beamScreensShown() {
     static const bool shown = [] {
         FileBeams& beams = FileBeams::instance();
-        beams.onSay = sayBeam;
-        beams.onOffer = [] { startTask(QStringLiteral("beam dialog"), showBeamDialog()); };
+        QObject::connect(&beams, &FileBeams::said, &beams, sayBeam);
+        QObject::connect(&beams, &FileBeams::offerRang, &beams, [] { startTask(QStringLiteral("beam dialog"), showBeamDialog()); });
         return true;
     }();
     return shown;
@@ -168,7 +170,7 @@ SubsystemWiring callsWiring() {
                         VeltoCallAlerts::tappedInBackground(Preferences::instance(), response);
                     }),
                 wiring::step(QStringLiteral("VeltoCallAlerts::declinePort"), [] { declinePortOpen(); }, declinePortOpen),
-                wiring::step(QStringLiteral("VeltoCallAlerts::sources"), [] { alertSourcesSet(); }, alertSourcesSet),
+                wiring::step(QStringLiteral("VeltoCallAlerts::host"), [] { alertHostGiven(); }, alertHostGiven),
                 wiring::step(QStringLiteral("RouteRegistry::call"), registerCallPages,
                              [] { return RouteRegistry::has(callPages::call); }),
                 set(VELTO_SLOT(VeltoCalls::hooks.onRing), ringOnThePage),

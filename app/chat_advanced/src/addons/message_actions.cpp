@@ -306,19 +306,33 @@ ChatMessageAction action(QString icon, QString label, std::optional<QString> sub
 
 }  // namespace
 
-MessageActions::Services& MessageActions::services() {
-    static Services services{
-        [] {
-            const auto& account = VeltoAccount::instance().account();
-            return account ? account->deviceToken : QString();
-        },
-        [](QString key, qint64 userId) { return VeltoSecretPings::instance().send(std::move(key), userId); },
-        [](const QWidget* context, qint64 userId, QString action, QString name) {
-            return appearOnlineFirst(context, userId, std::move(action), std::move(name), AppearOffline::instance());
-        },
-    };
-    return services;
+namespace {
+
+// The account, the secret pings and the appear-offline question of this process.
+class AppMessageActionServices final : public MessageActionServices {
+public:
+    QString deviceToken() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->deviceToken : QString();
+    }
+    QCoro::Task<std::optional<QString>> pingSecretly(QString key, qint64 userId) override {
+        return VeltoSecretPings::instance().send(std::move(key), userId);
+    }
+    QCoro::Task<bool> appearOnline(const QWidget* context, qint64 userId, QString action, QString name) override {
+        return appearOnlineFirst(context, userId, std::move(action), std::move(name), AppearOffline::instance());
+    }
+};
+
+MessageActionServices* givenServices = nullptr;
+
+}  // namespace
+
+MessageActionServices& MessageActions::services() {
+    static AppMessageActionServices app;
+    return givenServices ? *givenServices : app;
 }
+
+void MessageActions::useServices(MessageActionServices* services) { givenServices = services; }
 
 QString addOnFailure(std::exception_ptr error) {
     try {

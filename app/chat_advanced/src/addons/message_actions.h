@@ -16,20 +16,27 @@ class QWidget;
 
 namespace velto {
 
+// What the message menu's further actions reach outside the chat engine.
+class MessageActionServices {
+public:
+    // The signed-in device's token, empty when signed out.
+    virtual QString deviceToken() const = 0;
+    // Sends a silent ping to the friend of the chat; a sentence when it failed.
+    virtual QCoro::Task<std::optional<QString>> pingSecretly(QString key, qint64 userId) = 0;
+    // Whether the member may go on towards that friend ("mark it as seen"), asking to appear
+    // online first where they appear offline.
+    virtual QCoro::Task<bool> appearOnline(const QWidget* context, qint64 userId, QString action, QString name) = 0;
+
+protected:
+    ~MessageActionServices() = default;
+};
+
 class MessageActions {
 public:
-    // What the runs reach outside the chat engine; the process's own services unless a test
-    // puts others in.
-    struct Services {
-        // The signed-in device's token, empty when signed out.
-        std::function<QString()> deviceToken;
-        // Sends a silent ping to the friend of the chat; a sentence when it failed.
-        std::function<QCoro::Task<std::optional<QString>>(QString key, qint64 userId)> pingSecretly;
-        // Whether the member may go on towards that friend ("mark it as seen"), asking to appear
-        // online first where they appear offline.
-        std::function<QCoro::Task<bool>(const QWidget* context, qint64 userId, QString action, QString name)> appearOnline;
-    };
-    static Services& services();
+    // What the runs reach outside the chat engine: the process's own services unless a test
+    // put others in place (they outlive their use; none puts the process's back).
+    static MessageActionServices& services();
+    static void useServices(MessageActionServices* services);
 };
 
 // The message menu's further actions, in order, then the own-video edits.

@@ -36,10 +36,14 @@ void BeamPart::close() {
 
 QCoro::Task<> BeamPart::moveTo(QString kept, std::function<bool(const QString& from, const QString& to)> moveFile) {
     const QString part = path_.value_or(QString());
-    const bool moved = moveFile ? moveFile(part, kept) : ::rename(QFile::encodeName(part), QFile::encodeName(kept)) == 0;
+    const bool moved = moveFile ? moveFile(part, kept) : rename(part, kept);
     if (moved) co_return;
     auto copying = BeamFiles::moveOffLoop(part, kept);
     co_await copying;
+}
+
+bool BeamPart::rename(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0;
 }
 
 void BeamPart::drop() {

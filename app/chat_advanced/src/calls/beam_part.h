@@ -27,9 +27,11 @@ public:
     std::optional<QString> write(const QByteArray& bytes);
     // Written out and closed; its path stays until it is dropped.
     void close();
-    // The closed file moved to `kept`: renamed by `moveFile` (a rename of the file system when
-    // empty), and across file systems copied off the UI loop; throws when the copy fails.
+    // The closed file moved to `kept`: renamed by `moveFile` (rename() when empty), and across
+    // file systems copied off the UI loop; throws when the copy fails.
     QCoro::Task<> moveTo(QString kept, std::function<bool(const QString& from, const QString& to)> moveFile);
+    // A rename of the file system; false when it cannot (another file system, say).
+    static bool rename(const QString& from, const QString& to);
     // Closed and deleted.
     void drop();
     // Let go without deleting, before a new beam.

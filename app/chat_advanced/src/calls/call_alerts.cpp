@@ -46,8 +46,8 @@ Followed& followed() {
 }
 
 void cancelNotice(const QString& callId) {
-    const auto& cancel = VeltoCallAlerts::sources().cancelNotice;
-    if (cancel) startTask(QStringLiteral("call notification"), cancel(VeltoCallAlerts::notificationId(callId)));
+    if (CallAlertHost* host = VeltoCallAlerts::host())
+        startTask(QStringLiteral("call notification"), host->cancelNotice(VeltoCallAlerts::notificationId(callId)));
 }
 
 IncomingCallNotice noticeOf(const QString& callId, qint64 callerId, const QString& name, bool video) {
@@ -58,20 +58,20 @@ IncomingCallNotice noticeOf(const QString& callId, qint64 callerId, const QStrin
 }
 
 void engineChanged() {
-    const VeltoCallAlerts::Sources& sources = VeltoCallAlerts::sources();
-    if (!sources.calls) return;
-    const CallState& call = sources.calls().state();
+    CallAlertHost* host = VeltoCallAlerts::host();
+    if (!host) return;
+    const CallState& call = host->calls().state();
     Followed& state = followed();
     const bool incoming = call.callId && !call.outgoing;
     if (incoming && call.phase == CallPhase::ringing) {
         if (state.shownId != *call.callId) {
             state.shownId = *call.callId;
             // In front, the call page rings in the app.
-            if (sources.onScreen && sources.onScreen()) {
+            if (host->onScreen()) {
                 cancelNotice(state.shownId);
-            } else if (sources.showNotice) {
+            } else {
                 startTask(QStringLiteral("call notification"),
-                          sources.showNotice(noticeOf(state.shownId, call.peerUserId, call.peerName, call.videoCall)));
+                          host->showNotice(noticeOf(state.shownId, call.peerUserId, call.peerName, call.videoCall)));
             }
         }
     } else if (!state.shownId.isEmpty()) {
@@ -80,11 +80,9 @@ void engineChanged() {
     }
     if (incoming && call.phase == CallPhase::ended && state.settledId != *call.callId) {
         state.settledId = *call.callId;
-        if (sources.prefs) {
-            VeltoCallAlerts::settle(*sources.prefs, state.settledId,
-                                    call.outcome == QLatin1String("declined") ? QStringLiteral("declined") : QStringLiteral("done"));
-        }
-        if (sources.overLockScreen) sources.overLockScreen(false);
+        VeltoCallAlerts::settle(host->prefs(), state.settledId,
+                                call.outcome == QLatin1String("declined") ? QStringLiteral("declined") : QStringLiteral("done"));
+        host->overLockScreen(false);
     }
 }
 
@@ -93,14 +91,12 @@ void cameToFront() {
 }
 
 QCoro::Task<> missed(qint64 callerId) {
-    const VeltoCallAlerts::Sources& sources = VeltoCallAlerts::sources();
-    if (sources.overLockScreen) sources.overLockScreen(false);
-    QString label;
-    if (sources.labelOf) {
-        auto labelling = sources.labelOf(callerId);
-        label = co_await labelling;
-    }
-    if (sources.banner) sources.banner(QStringLiteral("Missed call from ") + label + u'.');
+    CallAlertHost* host = VeltoCallAlerts::host();
+    if (!host) co_return;
+    host->overLockScreen(false);
+    auto labelling = host->labelOf(callerId);
+    const QString label = co_await labelling;
+    host->banner(QStringLiteral("Missed call from ") + label + u'.');
 }
 
 // True once the offer of `callId` reached the engine, false when the engine knows the call as
@@ -124,47 +120,39 @@ QCoro::Task<bool> offerFor(VeltoCalls& calls, QString callId) {
 }
 
 QCoro::Task<> showPushed(QString callId, qint64 caller, qint64 recipient, QString event, bool video) {
-    const VeltoCallAlerts::Sources& sources = VeltoCallAlerts::sources();
-    if (sources.startNotices) {
-        auto starting = sources.startNotices();
-        co_await starting;
-    }
+    CallAlertHost* host = VeltoCallAlerts::host();
+    if (!host) co_return;
+    auto starting = host->startNotices();
+    co_await starting;
     if (event == QLatin1String("end")) {
-        if (sources.prefs) VeltoCallAlerts::settle(*sources.prefs, callId, QStringLiteral("done"));
+        VeltoCallAlerts::settle(host->prefs(), callId, QStringLiteral("done"));
         cancelNotice(callId);
         co_return;
     }
     if (event != QLatin1String("offer") || caller <= 0 || caller == recipient) co_return;
-    if (sources.prefs && VeltoCallAlerts::settled(*sources.prefs, callId)) co_return;
-    QString label;
-    if (sources.labelOf) {
-        auto labelling = sources.labelOf(caller);
-        label = co_await labelling;
-    }
-    if (sources.showNotice) {
-        auto showing = sources.showNotice(noticeOf(callId, caller, label, video));
-        co_await showing;
-    }
+    if (VeltoCallAlerts::settled(host->prefs(), callId)) co_return;
+    auto labelling = host->labelOf(caller);
+    const QString label = co_await labelling;
+    auto showing = host->showNotice(noticeOf(callId, caller, label, video));
+    co_await showing;
 }
 
 QCoro::Task<> actOnTap(CallPayload tap) {
-    const VeltoCallAlerts::Sources& sources = VeltoCallAlerts::sources();
+    CallAlertHost* host = VeltoCallAlerts::host();
     cancelNotice(tap.callId);
-    if (!sources.calls || !sources.prefs) co_return;
+    if (!host) co_return;
     if (tap.action == QLatin1String("decline")) {
-        VeltoCallAlerts::decline(sources.calls(), *sources.prefs, tap.callerId, tap.callId);
+        VeltoCallAlerts::decline(host->calls(), host->prefs(), tap.callerId, tap.callId);
         co_return;
     }
-    if (sources.signIn) {
-        auto signing = sources.signIn();
-        if (!co_await signing) co_return;
-    }
+    auto signing = host->signIn();
+    if (!co_await signing) co_return;
     bool answers = tap.action == QLatin1String("answer");
-    if (answers && sources.hidesFrom) {
-        auto hiding = sources.hidesFrom(tap.callerId);
+    if (answers) {
+        auto hiding = host->hidesFrom(tap.callerId);
         answers = !co_await hiding;
     }
-    VeltoCalls& calls = sources.calls();
+    VeltoCalls& calls = host->calls();
     const CallState& call = calls.state();
     if (call.callId == tap.callId && call.phase != CallPhase::idle && call.phase != CallPhase::ended) {
         if (VeltoCalls::hooks.onRing) VeltoCalls::hooks.onRing();
@@ -174,7 +162,7 @@ QCoro::Task<> actOnTap(CallPayload tap) {
         }
         co_return;
     }
-    const std::optional<QString> settledAs = VeltoCallAlerts::settled(*sources.prefs, tap.callId);
+    const std::optional<QString> settledAs = VeltoCallAlerts::settled(host->prefs(), tap.callId);
     if (settledAs == QLatin1String("declined")) co_return;
     if (settledAs || calls.known().isOver(tap.callId)) {
         auto telling = missed(tap.callerId);
@@ -183,14 +171,14 @@ QCoro::Task<> actOnTap(CallPayload tap) {
     }
     if (calls.inProgress()) co_return;
     calls.expect(tap.callId, answers);
-    if (sources.quickPoll) sources.quickPoll(std::chrono::seconds(1));
-    if (sources.fetchNow) sources.fetchNow();
+    host->quickPoll(std::chrono::seconds(1));
+    host->fetchNow();
     auto waiting = offerFor(calls, tap.callId);
     const bool came = co_await waiting;
     // A ringing offer is still being handled when the wait ends here: the engine itself takes
     // the expectation (and answers) as it finishes ringing.
     if (!came) calls.known().unexpect(tap.callId);
-    if (!calls.inProgress() && sources.quickPoll) sources.quickPoll(std::nullopt);
+    if (!calls.inProgress()) host->quickPoll(std::nullopt);
     if (!came) {
         auto telling = missed(tap.callerId);
         co_await telling;
@@ -199,18 +187,23 @@ QCoro::Task<> actOnTap(CallPayload tap) {
 
 }  // namespace
 
-VeltoCallAlerts::Sources& VeltoCallAlerts::sources() {
-    static Sources given;
-    return given;
-}
+namespace {
+
+CallAlertHost* given = nullptr;
+
+}  // namespace
+
+void VeltoCallAlerts::use(CallAlertHost* host) { given = host; }
+
+CallAlertHost* VeltoCallAlerts::host() { return given; }
 
 void VeltoCallAlerts::follow() {
     Followed& state = followed();
     QObject::disconnect(state.engine);
     if (state.lifecycle) AppLifecycle::instance().removeListener(state.lifecycle);
     state = Followed();
-    if (!sources().calls) return;
-    VeltoCalls& calls = sources().calls();
+    if (!given) return;
+    VeltoCalls& calls = given->calls();
     state.engine = QObject::connect(&calls, &VeltoCalls::changed, &calls, engineChanged);
     state.lifecycle = AppLifecycle::instance().addListener(&calls, [](AppLifecycleState now) {
         if (now == AppLifecycleState::resumed) cameToFront();
@@ -327,7 +320,7 @@ void VeltoCallAlerts::tappedInBackground(Preferences& prefs, const NoticeRespons
 
 void VeltoCallAlerts::decline(VeltoCalls& calls, Preferences& prefs, qint64 callerId, const QString& callId) {
     settle(prefs, callId, QStringLiteral("declined"));
-    if (sources().cancelNotice) {
+    if (given) {
         cancelNotice(callId);
     } else {
         startTask(QStringLiteral("call notification"), VeltoNotifications::instance().cancel(notificationId(callId)));

@@ -35,33 +35,40 @@ void remove(const QString& name);
 bool send(const QString& name, const QString& message);
 }  // namespace messagePorts
 
+// What the notification road of incoming calls reaches of the rest of the app.
+class CallAlertHost {
+public:
+    virtual VeltoCalls& calls() = 0;
+    virtual Preferences& prefs() = 0;
+    // Whether the app is in front (its lifecycle state is resumed).
+    virtual bool onScreen() const = 0;
+    virtual QCoro::Task<> startNotices() = 0;
+    virtual QCoro::Task<> showNotice(IncomingCallNotice notice) = 0;
+    virtual QCoro::Task<> cancelNotice(int id) = 0;
+    // Signs in from the stored account when needed; answers whether the member is signed in.
+    virtual QCoro::Task<bool> signIn() = 0;
+    // Loads the appear-offline state and answers whether the member shows as offline to them.
+    virtual QCoro::Task<bool> hidesFrom(qint64 userId) = 0;
+    // The caller's friends-list label, once the kept list is read.
+    virtual QCoro::Task<QString> labelOf(qint64 userId) = 0;
+    // The chat engine's quick poll, and fetching at once (or starting the engine).
+    virtual void quickPoll(std::optional<std::chrono::milliseconds> every) = 0;
+    virtual void fetchNow() = 0;
+    // The in-app banner; it shows nothing while the app has no overlay.
+    virtual void banner(const QString& text) = 0;
+    // Shows the app over the lock screen, or stops doing so.
+    virtual void overLockScreen(bool over) = 0;
+
+protected:
+    ~CallAlertHost() = default;
+};
+
 class VeltoCallAlerts {
 public:
-    // What the notification road reaches of the rest of the app; start-up fills it, tests give
-    // their own. An empty function leaves its step off.
-    struct Sources {
-        std::function<VeltoCalls&()> calls;
-        Preferences* prefs = nullptr;
-        // Whether the app is in front (its lifecycle state is resumed).
-        std::function<bool()> onScreen;
-        std::function<QCoro::Task<>()> startNotices;
-        std::function<QCoro::Task<>(IncomingCallNotice notice)> showNotice;
-        std::function<QCoro::Task<>(int id)> cancelNotice;
-        // Signs in from the stored account when needed; answers whether the member is signed in.
-        std::function<QCoro::Task<bool>()> signIn;
-        // Loads the appear-offline state and answers whether the member shows as offline to them.
-        std::function<QCoro::Task<bool>(qint64 userId)> hidesFrom;
-        // The caller's friends-list label, once the kept list is read.
-        std::function<QCoro::Task<QString>(qint64 userId)> labelOf;
-        // The chat engine's quick poll, and fetching at once (or starting the engine).
-        std::function<void(std::optional<std::chrono::milliseconds>)> quickPoll;
-        std::function<void()> fetchNow;
-        // The in-app banner; it shows nothing while the app has no overlay.
-        std::function<void(const QString& text)> banner;
-        // Shows the app over the lock screen, or stops doing so.
-        std::function<void(bool)> overLockScreen;
-    };
-    static Sources& sources();
+    // What the notification road reaches of the rest of the app (start-up gives the app's, tests
+    // their own; it outlives its use); none leaves the road off.
+    static void use(CallAlertHost* host);
+    static CallAlertHost* host();
 
     static constexpr std::chrono::milliseconds offerWait{20'000};
     static constexpr std::chrono::milliseconds settledFor{600'000};
@@ -86,7 +93,7 @@ public:
     // The member declined the call from its notification.
     static void decline(VeltoCalls& calls, Preferences& prefs, qint64 callerId, const QString& callId);
 
-    // Follows the engine of `sources()` and the app's lifecycle from now on, once per process
+    // Follows the engine of `host()` and the app's lifecycle from now on, once per process
     // (tests call it again for a new engine): a ringing incoming call gets its notification
     // while the app is not in front, and an incoming call that ended is settled.
     static void follow();

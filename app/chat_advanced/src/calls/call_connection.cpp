@@ -1,7 +1,7 @@
 #include "chat_advanced/src/calls/call_connection.h"
 
 #include "chat_advanced/src/calls/call_option.h"
-#include "chat_advanced/src/calls/call_setup.h"
+#include "chat_advanced/src/calls/call_host.h"
 #include "chat_advanced/src/calls/call_tries.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -10,9 +10,9 @@
 
 namespace velto {
 
-CallConnection::CallConnection(const CallState& call, CallControl& control, RtcDevice* device, const CallSetup& setup,
+CallConnection::CallConnection(const CallState& call, CallControl& control, RtcDevice* device, CallHost& host,
                                CallEvents& events, QObject* owner)
-    : call_(call), control_(control), device_(device), setup_(setup), events_(events), owner_(owner),
+    : call_(call), control_(control), device_(device), host_(host), events_(events), owner_(owner),
       candidates_(call, connection_, events, owner) {}
 
 RtcDevice& CallConnection::device() const {
@@ -49,17 +49,16 @@ CallConnection::Down CallConnection::takeDown() {
 RtcConfiguration CallConnection::configurationWith(const std::vector<RtcIceServer>& relays,
                                                    std::optional<QString> policy) const {
     RtcConfiguration configuration;
-    if (!setup_.stunServers.isEmpty()) configuration.iceServers.push_back(RtcIceServer{setup_.stunServers, {}, {}});
+    if (QStringList stun = host_.stunServers(); !stun.isEmpty()) configuration.iceServers.push_back(RtcIceServer{std::move(stun), {}, {}});
     for (const RtcIceServer& relay : relays) configuration.iceServers.push_back(relay);
     if (policy) configuration.iceTransportPolicy = *policy;
     return configuration;
 }
 
 QCoro::Task<std::vector<RtcIceServer>> CallConnection::relaysWithin(std::optional<std::chrono::milliseconds> limit) {
-    if (!setup_.relayServers) co_return std::vector<RtcIceServer>();
     auto asking = attempt([&] {
         // Named, and no conditional between two tasks: see the g++ 12 note in tasks.h.
-        QCoro::Task<std::vector<RtcIceServer>> call = setup_.relayServers();
+        QCoro::Task<std::vector<RtcIceServer>> call = host_.relayServers();
         if (limit) call = withTimeLimit(std::move(call), *limit);
         return guarded(owner_, std::move(call));
     });
@@ -71,7 +70,7 @@ QCoro::Task<std::vector<RtcIceServer>> CallConnection::relaysWithin(std::optiona
 
 QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString callId, bool video) {
     RtcDevice& device = this->device();
-    storedRoute_ = setup_.storedRoute ? setup_.storedRoute(call_.peerUserId) : std::nullopt;
+    storedRoute_ = host_.storedRoute(call_.peerUserId);
     std::vector<RtcIceServer> relays;
     if (storedRoute_ != CallRoute::direct) {
         auto asking = relaysWithin(relayWait);

@@ -23,7 +23,7 @@
 
 namespace velto {
 
-struct CallSetup;
+class CallHost;
 
 class CallConnection {
 public:
@@ -47,8 +47,8 @@ public:
     };
 
     // Media and connections open on `device`; without one a call does not open. The STUN URLs,
-    // the stored route and the relays come from `setup`. Tasks and timers stop with `owner`.
-    CallConnection(const CallState& call, CallControl& control, RtcDevice* device, const CallSetup& setup,
+    // the stored route and the relays come from `host`. Tasks and timers stop with `owner`.
+    CallConnection(const CallState& call, CallControl& control, RtcDevice* device, CallHost& host,
                    CallEvents& events, QObject* owner);
     ~CallConnection();
 
@@ -134,7 +134,7 @@ private:
     const CallState& call_;
     CallControl& control_;
     RtcDevice* device_;
-    const CallSetup& setup_;
+    CallHost& host_;
     CallEvents& events_;
     QObject* owner_;
 

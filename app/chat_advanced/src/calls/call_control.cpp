@@ -12,7 +12,7 @@ namespace velto {
 void CallControl::watch(std::shared_ptr<RtcDataChannel> channel, const QString& callId) {
     ctl_ = channel;
     callId_ = callId;
-    channel->onOpen = [this] { heard_.opened(); };
+    channel->onOpen = [this] { heard_.controlOpened(); };
     channel->onMessage = [this, callId](const QString& text) {
         if (callId_ == callId) heard(callId, text);
     };
@@ -23,15 +23,15 @@ bool CallControl::open() const { return ctl_ && ctl_->readyState() == RtcDataCha
 void CallControl::heard(const QString& callId, const QString& text) {
     const QString sig = QStringLiteral("sig ") + callId + QLatin1Char(' ');
     if (text.startsWith(sig)) {
-        heard_.signal(callId, text.mid(sig.size()));
+        heard_.signalOnControl(callId, text.mid(sig.size()));
         return;
     }
     const QStringList parts = text.trimmed().split(QLatin1Char(' '));
     if (parts.size() < 2 || parts[1] != callId) return;
     if (parts[0] == QLatin1String("bye")) {
-        heard_.bye(callId, parts.size() > 2 ? parts[2] : QStringLiteral("hangup"));
+        heard_.byeOnControl(callId, parts.size() > 2 ? parts[2] : QStringLiteral("hangup"));
     } else if (parts[0] == QLatin1String("bye-ack")) {
-        heard_.byeAck(callId);
+        heard_.byeAckOnControl(callId);
     }
 }
 

@@ -2,7 +2,7 @@
 // The control channel "velto-ctl" of the current call: a bye and its acknowledgement travel on
 // it at once, and video signals ahead of their chat copies. It also holds the call's words
 // channel "bw-choose". The call engine (velto_calls.h) owns one and hears what comes on it
-// through Heard.
+// through CallControlListener.
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timestamp.h"
 #include "webrtc/src/rtc_data_channel.h"
@@ -17,18 +17,24 @@
 
 namespace velto {
 
+// What comes on the control channel, told to the call engine.
+class CallControlListener {
+public:
+    // The channel opened.
+    virtual void controlOpened() = 0;
+    // A signal that rode on the channel, as its JSON text.
+    virtual void signalOnControl(const QString& callId, const QString& body) = 0;
+    virtual void byeOnControl(const QString& callId, const QString& reason) = 0;
+    virtual void byeAckOnControl(const QString& callId) = 0;
+
+protected:
+    ~CallControlListener() = default;
+};
+
 class CallControl {
 public:
-    struct Heard {
-        // The channel opened.
-        std::function<void()> opened;
-        // A signal that rode on the channel, as its JSON text.
-        std::function<void(const QString& callId, const QString& body)> signal;
-        std::function<void(const QString& callId, const QString& reason)> bye;
-        std::function<void(const QString& callId)> byeAck;
-    };
-
-    explicit CallControl(Heard heard) : heard_(std::move(heard)) {}
+    // `heard` outlives the channel.
+    explicit CallControl(CallControlListener& heard) : heard_(heard) {}
 
     void watch(std::shared_ptr<RtcDataChannel> channel, const QString& callId);
     // Call words are for call add-ons, and none is registered: what comes is not read.
@@ -50,7 +56,7 @@ public:
 private:
     void heard(const QString& callId, const QString& text);
 
-    Heard heard_;
+    CallControlListener& heard_;
     std::shared_ptr<RtcDataChannel> ctl_;
     std::optional<QString> callId_;
     std::optional<Timestamp> lastSaidAt_;

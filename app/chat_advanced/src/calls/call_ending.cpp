@@ -1,6 +1,6 @@
 #include "chat_advanced/src/calls/call_ending.h"
 
-#include "chat_advanced/src/calls/call_setup.h"
+#include "chat_advanced/src/calls/call_host.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
@@ -27,8 +27,8 @@ CallEnding::AfterBye CallEnding::afterBye(const CallState& call, const QString& 
     return after;
 }
 
-CallEnding::CallEnding(const CallState& call, CallControl& control, const CallSetup& setup, QObject* owner)
-    : call_(call), control_(control), setup_(setup), owner_(owner) {}
+CallEnding::CallEnding(const CallState& call, CallControl& control, CallHost& host, QObject* owner)
+    : call_(call), control_(control), host_(host), owner_(owner) {}
 
 void CallEnding::tearDown(QString callId, CallConnection::Down down, std::optional<CallLogEntry> entry) {
     startOwnedTask(owner_, QStringLiteral("call close"),
@@ -57,12 +57,10 @@ QCoro::Task<> CallEnding::closeDown(QString callId, CallConnection::Down down) {
 }
 
 QCoro::Task<> CallEnding::writeLog(CallLogEntry entry) {
-    if (setup_.logCall) {
-        auto posting = attempt([&] { return guarded(owner_, setup_.logCall(entry.record())); });
-        if (const Attempt<> posted = co_await posting; !posted)
-            debugLine(QStringLiteral("call log: ") + errorText(posted.failure()));
-    }
-    if (setup_.addCallLine) setup_.addCallLine(entry.peerUserId, entry.line());
+    auto posting = attempt([&] { return guarded(owner_, host_.logCall(entry.record())); });
+    if (const Attempt<> posted = co_await posting; !posted)
+        debugLine(QStringLiteral("call log: ") + errorText(posted.failure()));
+    host_.addCallLine(entry.peerUserId, entry.line());
 }
 
 }  // namespace velto

@@ -17,7 +17,7 @@
 
 namespace velto {
 
-struct CallSetup;
+class CallHost;
 
 class CallEnding {
 public:
@@ -32,8 +32,8 @@ public:
     };
     static AfterBye afterBye(const CallState& call, const QString& reason);
 
-    // Logs the call through `setup`. Tasks stop with `owner`.
-    CallEnding(const CallState& call, CallControl& control, const CallSetup& setup, QObject* owner);
+    // Logs the call through `host`. Tasks stop with `owner`.
+    CallEnding(const CallState& call, CallControl& control, CallHost& host, QObject* owner);
 
     // Takes down what the call `callId` leaves and logs it, in the background.
     void tearDown(QString callId, CallConnection::Down down, std::optional<CallLogEntry> entry);
@@ -46,7 +46,7 @@ private:
 
     const CallState& call_;
     CallControl& control_;
-    const CallSetup& setup_;
+    CallHost& host_;
     QObject* owner_;
 };
 

@@ -1,6 +1,6 @@
 #include "chat_advanced/src/calls/call_escalation.h"
 
-#include "chat_advanced/src/calls/call_setup.h"
+#include "chat_advanced/src/calls/call_host.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -16,9 +16,9 @@ bool relayCandidate(const RtcStatsReport& report, const Json& pair, std::string_
 
 }  // namespace
 
-CallEscalation::CallEscalation(const CallState& call, CallConnection& connection, const CallSetup& setup,
+CallEscalation::CallEscalation(const CallState& call, CallConnection& connection, CallHost& host,
                                CallEvents& events, QObject* owner)
-    : call_(call), connection_(connection), setup_(setup), events_(events), owner_(owner) {}
+    : call_(call), connection_(connection), host_(host), events_(events), owner_(owner) {}
 
 void CallEscalation::stop() {
     deadline_.cancel();
@@ -97,7 +97,7 @@ void CallEscalation::stalled() {
     progressCheck_.cancel();
     if (connection_.storedRoute() == CallRoute::direct && !triedAllWays_ && !connection_.relayOnly()) {
         triedAllWays_ = true;
-        if (setup_.forgetRoute) setup_.forgetRoute(call_.peerUserId);
+        host_.forgetRoute(call_.peerUserId);
         restartLater(false, true);
     } else if (connection_.relayOnly()) {
         giveUp();

@@ -16,7 +16,7 @@
 
 namespace velto {
 
-struct CallSetup;
+class CallHost;
 
 class CallEscalation {
 public:
@@ -26,8 +26,8 @@ public:
     static constexpr std::chrono::seconds routeWordingEvery{1};
     static constexpr int routeWordingTimes = 30;
 
-    // Forgets the route last found to a member through `setup`. Tasks and timers stop with `owner`.
-    CallEscalation(const CallState& call, CallConnection& connection, const CallSetup& setup, CallEvents& events,
+    // Forgets the route last found to a member through `host`. Tasks and timers stop with `owner`.
+    CallEscalation(const CallState& call, CallConnection& connection, CallHost& host, CallEvents& events,
                    QObject* owner);
 
     // The call set up its side: it has until its deadline to connect.
@@ -46,7 +46,7 @@ private:
 
     const CallState& call_;
     CallConnection& connection_;
-    const CallSetup& setup_;
+    CallHost& host_;
     CallEvents& events_;
     QObject* owner_;
     Timer deadline_;

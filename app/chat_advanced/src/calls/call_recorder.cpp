@@ -34,9 +34,9 @@ private:
 
 }  // namespace
 
-CallRecorder::CallRecorder(const CallState& call, const CallConnection& connection, const CallSetup& setup,
+CallRecorder::CallRecorder(const CallState& call, const CallConnection& connection, CallHost& host,
                            CallEvents& events, QObject* owner)
-    : call_(call), connection_(connection), setup_(setup), events_(events), owner_(owner) {}
+    : call_(call), connection_(connection), host_(host), events_(events), owner_(owner) {}
 
 QCoro::Task<std::optional<QString>> CallRecorder::record() {
     const QString folder = AppFolders::temporaryChild(QStringLiteral("call_recordings"));
@@ -116,7 +116,7 @@ QCoro::Task<> CallRecorder::sendRecording(std::shared_ptr<CallRecording> recordi
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(recording->length()).count();
     auto stopping = guarded(owner_, recording->stop());
     const std::vector<RecordedPart> parts = co_await stopping;
-    if (parts.empty() || peerUserId <= 0 || !setup_.sendRecording) co_return;
+    if (parts.empty() || peerUserId <= 0) co_return;
     const QString length = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     const qint64 now = Clock::nowUtc().millis();
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -130,9 +130,9 @@ QCoro::Task<> CallRecorder::sendRecording(std::shared_ptr<CallRecording> recordi
 }
 
 QCoro::Task<> CallRecorder::shareRecordingPart(qint64 peerUserId, RecordedPart part, QString name, QString caption) {
-    auto sending = guarded(owner_, setup_.sendRecording(peerUserId, part.bytes, name, caption));
+    auto sending = guarded(owner_, host_.sendRecording(peerUserId, part.bytes, name, caption));
     const std::optional<qint64> line = co_await sending;
-    if (line && setup_.transcribeRecording) setup_.transcribeRecording(peerUserId, *line, part.bytes, part.extension);
+    if (line) host_.transcribeRecording(peerUserId, *line, part.bytes, part.extension);
 }
 
 }  // namespace velto

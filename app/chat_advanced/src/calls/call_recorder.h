@@ -6,7 +6,7 @@
 #include "chat_advanced/src/calls/call_connection.h"
 #include "chat_advanced/src/calls/call_events.h"
 #include "chat_advanced/src/calls/call_recording.h"
-#include "chat_advanced/src/calls/call_setup.h"
+#include "chat_advanced/src/calls/call_host.h"
 #include "chat_advanced/src/calls/call_state.h"
 
 #include <QObject>
@@ -19,8 +19,8 @@ namespace velto {
 
 class CallRecorder {
 public:
-    // The parts are sent through `setup`. Tasks end with `owner`.
-    CallRecorder(const CallState& call, const CallConnection& connection, const CallSetup& setup, CallEvents& events,
+    // The parts are sent through `host`. Tasks end with `owner`.
+    CallRecorder(const CallState& call, const CallConnection& connection, CallHost& host, CallEvents& events,
                  QObject* owner);
 
     // Answers a sentence when the recording could not start. Without recorders it records
@@ -46,7 +46,7 @@ private:
 
     const CallState& call_;
     const CallConnection& connection_;
-    const CallSetup& setup_;
+    CallHost& host_;
     CallEvents& events_;
     QObject* owner_;
     std::shared_ptr<CallRecording> recording_;

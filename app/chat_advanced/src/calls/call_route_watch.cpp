@@ -1,6 +1,6 @@
 #include "chat_advanced/src/calls/call_route_watch.h"
 
-#include "chat_advanced/src/calls/call_setup.h"
+#include "chat_advanced/src/calls/call_host.h"
 #include "chat_advanced/src/calls/call_stats.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -15,9 +15,9 @@ const QString directly = QStringLiteral("Connected directly");
 
 }  // namespace
 
-CallRouteWatch::CallRouteWatch(CallState& call, CallConnection& connection, const CallSetup& setup, CallEvents& events,
+CallRouteWatch::CallRouteWatch(CallState& call, CallConnection& connection, CallHost& host, CallEvents& events,
                                QObject* owner)
-    : call_(call), connection_(connection), setup_(setup), events_(events), owner_(owner) {}
+    : call_(call), connection_(connection), host_(host), events_(events), owner_(owner) {}
 
 void CallRouteWatch::stop() {
     routeChecks_ = 0;
@@ -208,8 +208,7 @@ void CallRouteWatch::keepTryingDirect() {
 }
 
 QCoro::Task<> CallRouteWatch::tryDirect(QString callId) {
-    if (!setup_.probe) co_return;
-    auto probing = guarded(owner_, setup_.probe(call_.peerUserId));
+    auto probing = guarded(owner_, host_.probe(call_.peerUserId));
     const std::optional<CallRoute> route = co_await probing;
     if (route != CallRoute::direct || !call_.still(callId, CallPhase::connected) || call_.direct) co_return;
     debugLine(QStringLiteral("call: a direct way found mid-call; switching to it"));

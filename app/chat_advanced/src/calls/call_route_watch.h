@@ -19,7 +19,7 @@
 
 namespace velto {
 
-struct CallSetup;
+class CallHost;
 
 class CallRouteWatch {
 public:
@@ -33,8 +33,8 @@ public:
     static constexpr std::chrono::seconds probeEvery{45};
     static constexpr int probesKept = 12;
 
-    // Tests a direct way through the route probe of `setup`. Tasks and timers stop with `owner`.
-    CallRouteWatch(CallState& call, CallConnection& connection, const CallSetup& setup, CallEvents& events, QObject* owner);
+    // Tests a direct way through the route probe of `host`. Tasks and timers stop with `owner`.
+    CallRouteWatch(CallState& call, CallConnection& connection, CallHost& host, CallEvents& events, QObject* owner);
 
     // The call connected: the route is checked and the sound listened for.
     void connected();
@@ -58,7 +58,7 @@ private:
 
     CallState& call_;
     CallConnection& connection_;
-    const CallSetup& setup_;
+    CallHost& host_;
     CallEvents& events_;
     QObject* owner_;
 

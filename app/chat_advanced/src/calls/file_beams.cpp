@@ -4,7 +4,6 @@
 #include "chat_advanced/src/calls/call_tries.h"
 #include "chat_simple/src/models/chat_reply.h"
 #include "media/src/media_names.h"
-#include "platform/src/app_folders.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -50,8 +49,8 @@ CallSignal byeOf(const QString& beamId, const QString& reason) {
 
 }  // namespace
 
-FileBeams::FileBeams(Setup setup, RtcDevice* device, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), link_(device, this), sender_(this) {
+FileBeams::FileBeams(FileBeamHost& host, RtcDevice* device, QObject* parent)
+    : QObject(parent), host_(host), link_(device, this), sender_(this) {
     connect(&link_, &BeamLink::connected, this, &FileBeams::linkedUp, Qt::DirectConnection);
     connect(&link_, &BeamLink::failed, this, &FileBeams::linkFailed, Qt::DirectConnection);
 }
@@ -75,7 +74,7 @@ bool FileBeams::isBeamId(const QString& text) {
 
 QString FileBeams::peerName() const {
     if (!peerLabel_.isEmpty()) return peerLabel_;
-    return setup_.nameOf ? setup_.nameOf(peerUserId_) : QString();
+    return host_.nameOf(peerUserId_);
 }
 
 std::optional<double> FileBeams::progress() const {
@@ -83,15 +82,11 @@ std::optional<double> FileBeams::progress() const {
     return std::clamp(double(doneBytes_) / double(size_), 0.0, 1.0);
 }
 
-void FileBeams::say(const QString& text) {
-    if (onSay) onSay(text);
-}
-
 QCoro::Task<> FileBeams::sendSignalNow(CallSignal signal, qint64 toUserId) {
     const qint64 to = toUserId > 0 ? toUserId : peerUserId_;
-    if (to <= 0 || !setup_.send) co_return;
+    if (to <= 0) co_return;
     try {
-        auto sending = setup_.send(std::move(signal), to);
+        auto sending = host_.send(std::move(signal), to);
         co_await sending;
     } catch (...) {
         debugLine(QStringLiteral("beam signal: ") + errorText(std::current_exception()));
@@ -121,7 +116,7 @@ void FileBeams::begin(qint64 peerUserId, const QString& label, const QString& be
     sender_.close();
     link_.forget();
     timer_.cancel();
-    if (setup_.quickPoll) setup_.quickPoll(std::chrono::milliseconds(pollWhileBeaming));
+    host_.quickPoll(std::chrono::milliseconds(pollWhileBeaming));
 }
 
 void FileBeams::startTimer(std::chrono::milliseconds after, std::function<void()> fire) {
@@ -129,21 +124,21 @@ void FileBeams::startTimer(std::chrono::milliseconds after, std::function<void()
 }
 
 QString FileBeams::keptPathFor(const QString& name) const {
-    return BeamFiles::keptPathFor(setup_.supportFolder ? setup_.supportFolder() : AppFolders::support(), name);
+    return BeamFiles::keptPathFor(host_.supportFolder(), name);
 }
 
 // Sending.
 
 QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QString> mime, QString name, QString path,
                               std::optional<ChatLine> replyTo, qint64 size) {
-    const std::optional<Friend> peer = setup_.friendOf ? setup_.friendOf(chatKey) : std::nullopt;
+    const std::optional<Friend> peer = host_.friendOf(chatKey);
     QString refusal;
     if (!peer || peer->userId <= 0) refusal = QStringLiteral("Files over 50 MB go by direct connection to one person only.");
     else if (underWay()) refusal = QStringLiteral("Finish the file you are already sending first.");
-    else if (setup_.callUnderWay && setup_.callUnderWay())
+    else if (host_.callUnderWay())
         refusal = QStringLiteral("Finish your call first, then send the file by direct connection.");
     if (!refusal.isEmpty()) {
-        say(refusal);
+        Q_EMIT said(refusal);
         co_return;
     }
     begin(peer->userId, peer->name, newBeamId(), true);
@@ -174,7 +169,7 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
 
     lineId_ = QStringLiteral("beam-") + id;
     const ChatAttachment kept{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
-    if (setup_.addLine) setup_.addLine(chatKey, sendingLine(*lineId_, text, replyTo, kept));
+    host_.addLine(chatKey, sendingLine(*lineId_, text, replyTo, kept));
 
     auto offering = attempt(sendOffer(id));
     const Attempt<bool> offered = co_await offering;
@@ -184,7 +179,7 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     }
     if (!*offered) co_return;
 
-    say(QStringLiteral("Offering ") + quoted(name_) + QStringLiteral(" to ") + peerName() +
+    Q_EMIT said(QStringLiteral("Offering ") + quoted(name_) + QStringLiteral(" to ") + peerName() +
         QStringLiteral(" by direct connection\u2026"));
     startTimer(answerWait, [this, id] {
         if (phase_ != BeamPhase::offering || beamId_ != id) return;
@@ -213,13 +208,11 @@ QCoro::Task<bool> FileBeams::sendOffer(QString id) {
 
 QCoro::Task<> FileBeams::openConnection() {
     std::vector<RtcIceServer> relays;
-    if (setup_.relayServers) {
-        auto asking = attempt([&] { return guarded(this, withTimeLimit(setup_.relayServers(), std::chrono::milliseconds(relayWait))); });
-        // No relay servers in time: the direct ways alone.
-        if (Attempt<std::vector<RtcIceServer>> asked = co_await asking) relays = std::move(*asked);
-    }
+    auto asking = attempt([&] { return guarded(this, withTimeLimit(host_.relayServers(), std::chrono::milliseconds(relayWait))); });
+    // No relay servers in time: the direct ways alone.
+    if (Attempt<std::vector<RtcIceServer>> asked = co_await asking) relays = std::move(*asked);
     RtcConfiguration configuration;
-    if (!setup_.stunServers.isEmpty()) configuration.iceServers.push_back(RtcIceServer{setup_.stunServers, {}, {}});
+    if (QStringList stun = host_.stunServers(); !stun.isEmpty()) configuration.iceServers.push_back(RtcIceServer{std::move(stun), {}, {}});
     for (auto& relay : relays) configuration.iceServers.push_back(std::move(relay));
     link_.open(std::move(configuration));
 }
@@ -314,25 +307,25 @@ QCoro::Task<> FileBeams::sendBytes() {
 
 void FileBeams::finishSender() {
     if (!sending_ || !underWay()) return;
-    if (chatKey_ && lineId_ && setup_.markSent) setup_.markSent(*chatKey_, *lineId_);
-    say(quoted(name_) + QStringLiteral(" was sent to ") + peerName() + QStringLiteral(" by direct connection."));
+    if (chatKey_ && lineId_) host_.markSent(*chatKey_, *lineId_);
+    Q_EMIT said(quoted(name_) + QStringLiteral(" was sent to ") + peerName() + QStringLiteral(" by direct connection."));
     end(false);
 }
 
 // Receiving.
 
 void FileBeams::offered(const CallSignal& signal, qint64 fromUserId) {
-    if (!underWay() && !(setup_.callUnderWay && setup_.callUnderWay())) {
+    if (!underWay() && !host_.callUnderWay()) {
         // The id becomes part of a file name: only the form this engine makes.
         if (!isBeamId(signal.call)) return;
-        begin(fromUserId, setup_.nameOf ? setup_.nameOf(fromUserId) : QString(), signal.call, false);
+        begin(fromUserId, host_.nameOf(fromUserId), signal.call, false);
         theirOffer_ = signal.sdp;
         name_ = signal.fileName.value_or(QStringLiteral("file"));
         size_ = std::max<qint64>(0, signal.fileSize.value_or(0));
         mime_ = signal.fileMime.value_or(mimeFor(name_));
         phase_ = BeamPhase::ringing;
         notify();
-        if (onOffer) onOffer();
+        Q_EMIT offerRang();
         const QString id = signal.call;
         startTimer(ringWait, [this, id] {
             if (phase_ == BeamPhase::ringing && beamId_ == id) end(false);
@@ -390,7 +383,7 @@ void FileBeams::receiveBytes() {
             self->fail(QStringLiteral("The direct connection had no data channel."), true, false);
             co_return;
         }
-        const QString folder = self->setup_.temporaryFolder ? self->setup_.temporaryFolder() : AppFolders::temporary();
+        const QString folder = self->host_.temporaryFolder();
         if (const std::optional<QString> why = self->part_.open(folder, id, self->name_)) {
             self->fail(QStringLiteral("Could not open a place for the file: ") + *why, true, false);
             co_return;
@@ -445,7 +438,7 @@ QCoro::Task<> FileBeams::finishReceiver() {
         kept = keptPathFor(name_);
         QFile::remove(kept);
         // The finished ".part" file becomes the kept one; across file systems it is copied.
-        auto moving = guarded(this, part_.moveTo(kept, setup_.moveFile));
+        auto moving = guarded(this, part_.moveTo(kept, [this](const QString& from, const QString& to) { return host_.moveFile(from, to); }));
         co_await moving;
         if (beamId_ != id || phase_ != BeamPhase::transferring) {
             QFile::remove(kept);
@@ -464,8 +457,8 @@ QCoro::Task<> FileBeams::finishReceiver() {
     line.fromMe = false;
     line.status = ChatStatus::sent;
     line.attachment = ChatAttachment{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, kept, true, std::nullopt, QString()};
-    if (setup_.addReceived) setup_.addReceived(peerUserId_, line);
-    say(quoted(name_) + QStringLiteral(" arrived from ") + peerName() + QStringLiteral(" by direct connection."));
+    host_.addReceived(peerUserId_, line);
+    Q_EMIT said(quoted(name_) + QStringLiteral(" arrived from ") + peerName() + QStringLiteral(" by direct connection."));
     auto sending = guarded(this, sendSignalNow(byeOf(beamId_.value_or(QString()), QStringLiteral("done"))));
     co_await sending;
     if (beamId_ == id) end(false);
@@ -508,7 +501,7 @@ QCoro::Task<> FileBeams::cancel() {
     auto sending = guarded(this, sendSignalNow(byeOf(beamId_.value_or(QString()), QStringLiteral("cancel"))));
     co_await sending;
     if (beamId_ != id || !underWay()) co_return;
-    say((sending_ ? QStringLiteral("You cancelled sending ") : QStringLiteral("You cancelled receiving ")) + quoted(name_) +
+    Q_EMIT said((sending_ ? QStringLiteral("You cancelled sending ") : QStringLiteral("You cancelled receiving ")) + quoted(name_) +
         u'.');
     end(true);
 }
@@ -523,7 +516,7 @@ void FileBeams::dismiss() {
 void FileBeams::fail(const QString& text, bool bye, bool removeLine) {
     if (!underWay()) return;
     if (bye && beamId_) sendSignal(byeOf(beamId_.value_or(QString()), QStringLiteral("failed")));
-    say(text);
+    Q_EMIT said(text);
     end(removeLine);
 }
 
@@ -532,12 +525,12 @@ void FileBeams::end(bool removeLine) {
     timer_.cancel();
     phase_ = BeamPhase::ended;
     link_.closeSoon();
-    if (!(setup_.callUnderWay && setup_.callUnderWay()) && setup_.quickPoll) setup_.quickPoll(std::nullopt);
+    if (!host_.callUnderWay()) host_.quickPoll(std::nullopt);
     notify();
     sender_.close();
     part_.drop();
     if (removeLine && sending_) {
-        if (chatKey_ && lineId_ && setup_.removeLine) setup_.removeLine(*chatKey_, *lineId_);
+        if (chatKey_ && lineId_) host_.removeLine(*chatKey_, *lineId_);
         if (keptPath_) QFile::remove(*keptPath_);
     }
 }

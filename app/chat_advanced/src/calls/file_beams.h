@@ -30,6 +30,8 @@ namespace velto {
 
 enum class BeamPhase { idle, offering, ringing, connecting, transferring, ended };
 
+class FileBeamHost;
+
 class FileBeams : public QObject {
     Q_OBJECT
 public:
@@ -45,36 +47,9 @@ public:
         QString name;
     };
 
-    // What the engine needs of the rest of the app; instance() fills it from the chat engine.
-    struct Setup {
-        // Seals one signal for a member and posts its pieces; throws when that fails.
-        std::function<QCoro::Task<>(CallSignal signal, qint64 toUserId)> send;
-        std::function<bool()> callUnderWay;
-        // The chat engine's quick poll: an interval, or none for its own pace.
-        std::function<void(std::optional<std::chrono::milliseconds>)> quickPoll;
-        std::function<QCoro::Task<std::vector<RtcIceServer>>()> relayServers;
-        QStringList stunServers = CallConnection::builtInStun;
-        // The friend of a one-to-one chat; none for a group or a chat that does not exist.
-        std::function<std::optional<Friend>(const QString& chatKey)> friendOf;
-        // The name shown for a member: their chat's name, else their friends-list label.
-        std::function<QString(qint64 userId)> nameOf;
-        // The sender's line: added, marked sent, removed here.
-        std::function<void(const QString& chatKey, const ChatLine& line)> addLine;
-        std::function<void(const QString& chatKey, const QString& lineId)> markSent;
-        std::function<void(const QString& chatKey, const QString& lineId)> removeLine;
-        // The receiver's line, into the chat with the sender (made when missing).
-        std::function<void(qint64 fromUserId, ChatLine line)> addReceived;
-        // The private temporary folder, and the folder that holds "chat_beams".
-        std::function<QString()> temporaryFolder;
-        std::function<QString()> supportFolder;
-        // Moves a finished file into "chat_beams" by a rename; false when it cannot (another file
-        // system), and the file is then copied off the UI loop. A rename of the file system when
-        // empty.
-        std::function<bool(const QString& from, const QString& to)> moveFile;
-    };
-
+    // `host` is the rest of the app (the app's is made in instance()); it outlives the engine.
     // The beam's connections open on `device`; without one no beam connects.
-    FileBeams(Setup setup, RtcDevice* device, QObject* parent = nullptr);
+    FileBeams(FileBeamHost& host, RtcDevice* device, QObject* parent = nullptr);
     ~FileBeams() override;
     static FileBeams& instance();
 
@@ -105,17 +80,15 @@ public:
     const std::optional<QString>& keptPath() const { return keptPath_; }
     const std::optional<QString>& tempPath() const { return part_.path(); }
 
-    // Shows a short notice (the beam banner); without it notices are not shown.
-    std::function<void(const QString& text)> onSay;
-    // A received offer started to ring (the beam dialog opens).
-    std::function<void()> onOffer;
-
 Q_SIGNALS:
     void changed();
+    // A short notice to show (the beam banner).
+    void said(const QString& text);
+    // A received offer started to ring (the beam dialog opens).
+    void offerRang();
 
 private:
     void notify() { Q_EMIT changed(); }
-    void say(const QString& text);
     void sendSignal(CallSignal signal, qint64 toUserId = 0);
     QCoro::Task<> sendSignalNow(CallSignal signal, qint64 toUserId = 0);
     void begin(qint64 peerUserId, const QString& label, const QString& beamId, bool sending);
@@ -146,7 +119,7 @@ private:
     // Where a kept copy of `name` goes, in "chat_beams" (made when missing).
     QString keptPathFor(const QString& name) const;
 
-    Setup setup_;
+    FileBeamHost& host_;
     BeamPhase phase_ = BeamPhase::idle;
     qint64 peerUserId_ = 0;
     QString peerLabel_;
@@ -173,5 +146,37 @@ private:
 // `what` and " over 50 MB, too big for a chat."; with direct, the offer to send it phone to
 // phone follows.
 QString overFiftyMb(const QString& what, bool direct = false);
+
+// What the beam engine needs of the rest of the app: the chat that carries its signals and
+// holds its lines, the call engine, the relays and the folders.
+class FileBeamHost {
+public:
+    // Seals one signal for a member and posts its pieces; throws when that fails.
+    virtual QCoro::Task<> send(CallSignal signal, qint64 toUserId) = 0;
+    virtual bool callUnderWay() const = 0;
+    // The chat engine's quick poll: an interval, or none for its own pace.
+    virtual void quickPoll(std::optional<std::chrono::milliseconds> every) = 0;
+    virtual QCoro::Task<std::vector<RtcIceServer>> relayServers() = 0;
+    virtual QStringList stunServers() const = 0;
+    // The friend of a one-to-one chat; none for a group or a chat that does not exist.
+    virtual std::optional<FileBeams::Friend> friendOf(const QString& chatKey) const = 0;
+    // The name shown for a member: their chat's name, else their friends-list label.
+    virtual QString nameOf(qint64 userId) const = 0;
+    // The sender's line: added, marked sent, removed here.
+    virtual void addLine(const QString& chatKey, const ChatLine& line) = 0;
+    virtual void markSent(const QString& chatKey, const QString& lineId) = 0;
+    virtual void removeLine(const QString& chatKey, const QString& lineId) = 0;
+    // The receiver's line, into the chat with the sender (made when missing).
+    virtual void addReceived(qint64 fromUserId, ChatLine line) = 0;
+    // The private temporary folder, and the folder that holds "chat_beams".
+    virtual QString temporaryFolder() const = 0;
+    virtual QString supportFolder() const = 0;
+    // Moves a finished file into "chat_beams" by a rename (BeamPart::rename); false when it
+    // cannot (another file system), and the file is then copied off the UI loop.
+    virtual bool moveFile(const QString& from, const QString& to) = 0;
+
+protected:
+    ~FileBeamHost() = default;
+};
 
 }  // namespace velto

@@ -29,54 +29,64 @@ QCoro::Task<> sendSealed(CallSignal signal, qint64 toUserId) {
     }
 }
 
-std::optional<FileBeams::Friend> friendOf(const QString& chatKey) {
-    VeltoChat& chat = VeltoChat::instance();
-    const Conversation* conversation = chat.conversation(chatKey);
-    if (!conversation || conversation->groupId() >= 1 || conversation->userId() <= 0) return std::nullopt;
-    return FileBeams::Friend{conversation->userId(), chat.nameOf(*conversation)};
-}
+// The chat engine, the call engine, the relays and the app's folders.
+class AppFileBeamHost final : public FileBeamHost {
+public:
+    AppFileBeamHost() : stun_(VeltoCalls::hookedStunServers()) {}
 
-QString nameOfMember(qint64 userId) {
-    VeltoChat& chat = VeltoChat::instance();
-    if (const Conversation* conversation = chat.conversation(Conversation::keyFor(userId))) return chat.nameOf(*conversation);
-    return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
-}
+    QCoro::Task<> send(CallSignal signal, qint64 toUserId) override { return sendSealed(std::move(signal), toUserId); }
+    bool callUnderWay() const override { return VeltoCalls::instance().inProgress(); }
+    void quickPoll(std::optional<std::chrono::milliseconds> every) override { VeltoChat::instance().pollEvery = every; }
+    QCoro::Task<std::vector<RtcIceServer>> relayServers() override { return CallRelay::instance().servers(); }
+    QStringList stunServers() const override { return stun_; }
 
-void addReceived(qint64 fromUserId, ChatLine line) {
-    VeltoChat& chat = VeltoChat::instance();
-    const QString key = chat.conversationWith(fromUserId).key();
-    if (chat.seenMarks().openKey() == key) line.readAt = Clock::nowUtc();
-    chat.addLine(key, line);
-}
+    std::optional<FileBeams::Friend> friendOf(const QString& chatKey) const override {
+        VeltoChat& chat = VeltoChat::instance();
+        const Conversation* conversation = chat.conversation(chatKey);
+        if (!conversation || conversation->groupId() >= 1 || conversation->userId() <= 0) return std::nullopt;
+        return FileBeams::Friend{conversation->userId(), chat.nameOf(*conversation)};
+    }
+
+    QString nameOf(qint64 userId) const override {
+        VeltoChat& chat = VeltoChat::instance();
+        if (const Conversation* conversation = chat.conversation(Conversation::keyFor(userId))) return chat.nameOf(*conversation);
+        return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
+    }
+
+    void addLine(const QString& chatKey, const ChatLine& line) override { VeltoChat::instance().addLine(chatKey, line); }
+
+    void markSent(const QString& chatKey, const QString& lineId) override {
+        VeltoChat::instance().updateLine(chatKey, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
+            ChatLine sent = line;
+            sent.status = ChatStatus::sent;
+            sent.editExtras().heldDetail.clear();
+            return sent;
+        });
+    }
+
+    void removeLine(const QString& chatKey, const QString& lineId) override { VeltoChat::instance().removeHere(chatKey, {lineId}); }
+
+    void addReceived(qint64 fromUserId, ChatLine line) override {
+        VeltoChat& chat = VeltoChat::instance();
+        const QString key = chat.conversationWith(fromUserId).key();
+        if (chat.seenMarks().openKey() == key) line.readAt = Clock::nowUtc();
+        chat.addLine(key, line);
+    }
+
+    QString temporaryFolder() const override { return AppFolders::temporaryChild(QStringLiteral("beams")); }
+    QString supportFolder() const override { return AppFolders::support(); }
+    bool moveFile(const QString& from, const QString& to) override { return BeamPart::rename(from, to); }
+
+private:
+    QStringList stun_;
+};
 
 }  // namespace
 
 FileBeams& FileBeams::instance() {
     static FileBeams* beams = [] {
-        Setup setup;
-        setup.send = sendSealed;
-        setup.callUnderWay = [] { return VeltoCalls::instance().inProgress(); };
-        setup.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
-        setup.relayServers = [] { return CallRelay::instance().servers(); };
-        setup.stunServers = VeltoCalls::hookedStunServers();
-        setup.friendOf = friendOf;
-        setup.nameOf = nameOfMember;
-        setup.addLine = [](const QString& chatKey, const ChatLine& line) { VeltoChat::instance().addLine(chatKey, line); };
-        setup.markSent = [](const QString& chatKey, const QString& lineId) {
-            VeltoChat::instance().updateLine(chatKey, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
-                ChatLine sent = line;
-                sent.status = ChatStatus::sent;
-                sent.editExtras().heldDetail.clear();
-                return sent;
-            });
-        };
-        setup.removeLine = [](const QString& chatKey, const QString& lineId) {
-            VeltoChat::instance().removeHere(chatKey, {lineId});
-        };
-        setup.addReceived = addReceived;
-        setup.temporaryFolder = [] { return AppFolders::temporaryChild(QStringLiteral("beams")); };
-        setup.supportFolder = [] { return AppFolders::support(); };
-        return new FileBeams(std::move(setup), VeltoCalls::hookedDevice());
+        static AppFileBeamHost host;
+        return new FileBeams(host, VeltoCalls::hookedDevice());
     }();
     return *beams;
 }

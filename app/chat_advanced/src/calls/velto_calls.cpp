@@ -21,48 +21,48 @@ bool isByeFor(const CallState& call, const QString& text) {
 
 }  // namespace
 
-VeltoCalls::VeltoCalls(Setup setup, RtcDevice* device, QObject* parent)
+VeltoCalls::VeltoCalls(CallHost& host, RtcDevice* device, QObject* parent)
     : QObject(parent),
-      setup_(std::move(setup)),
-      codec_(*setup_.keys, setup_.prepare),
-      post_(new CallSignalPost(codec_, setup_.post, this)),
-      control_(controlHeard()),
+      host_(host),
+      codec_(host_.keys(), [this](Json value) { return host_.prepare(std::move(value)); }),
+      post_(new CallSignalPost(codec_, [this](qint64 to, QString body) { return host_.post(to, std::move(body)); }, this)),
+      control_(controlHeard_),
       sender_(state_, *post_, control_, this),
-      connection_(state_, control_, device, setup_, *this, this),
-      escalation_(state_, connection_, setup_, *this, this),
-      routeWatch_(state_, connection_, setup_, *this, this),
-      ending_(state_, control_, setup_, this),
+      connection_(state_, control_, device, host_, *this, this),
+      escalation_(state_, connection_, host_, *this, this),
+      routeWatch_(state_, connection_, host_, *this, this),
+      ending_(state_, control_, host_, this),
       media_(state_, connection_, sender_, device, *this, this),
       qualities_(state_, connection_, leveler_, *this, this),
-      recorder_(state_, connection_, setup_, *this, this) {}
+      recorder_(state_, connection_, host_, *this, this) {}
 
-CallControl::Heard VeltoCalls::controlHeard() {
-    CallControl::Heard heard;
-    heard.opened = [this] { notify(); };
-    heard.signal = [this](const QString& callId, const QString& body) {
-        startOwnedTask(this, QStringLiteral("call control signal"), [this, callId, body] {
-            return signalChain_.submit<void>([this, callId, body]() -> QCoro::Task<> {
-                const std::optional<CallSignal> signal = CallSignal::fromJson(json::fromText(body));
-                if (!signal || signal->call != callId || !ridesOnControl(signal->type) || signal->id.isEmpty()) co_return;
-                if (known_.seen(signal->id)) co_return;
-                known_.rememberSeen(signal->id);
-                auto handling = guarded(this, on(*signal, state_.peerUserId, Clock::nowUtc()));
-                co_await handling;
-            });
+void VeltoCalls::ControlHeard::controlOpened() { calls_.notify(); }
+
+void VeltoCalls::ControlHeard::signalOnControl(const QString& callId, const QString& body) {
+    VeltoCalls* calls = &calls_;
+    startOwnedTask(calls, QStringLiteral("call control signal"), [calls, callId, body] {
+        return calls->signalChain_.submit<void>([calls, callId, body]() -> QCoro::Task<> {
+            const std::optional<CallSignal> signal = CallSignal::fromJson(json::fromText(body));
+            if (!signal || signal->call != callId || !ridesOnControl(signal->type) || signal->id.isEmpty()) co_return;
+            if (calls->known_.seen(signal->id)) co_return;
+            calls->known_.rememberSeen(signal->id);
+            auto handling = guarded(calls, calls->on(*signal, calls->state_.peerUserId, Clock::nowUtc()));
+            co_await handling;
         });
-    };
-    heard.bye = [this](const QString& callId, const QString& reason) {
-        CallSignal bye = CallSignal::of(callId, QStringLiteral("bye"));
-        bye.reason = reason;
-        try {
-            onBye(bye, state_.peerUserId);
-        } catch (...) {
-            debugLine(QStringLiteral("call control bye: ") + errorText(std::current_exception()));
-        }
-    };
-    heard.byeAck = [this](const QString& callId) { sender_.byeAnswered(callId, state_.peerUserId); };
-    return heard;
+    });
 }
+
+void VeltoCalls::ControlHeard::byeOnControl(const QString& callId, const QString& reason) {
+    CallSignal bye = CallSignal::of(callId, QStringLiteral("bye"));
+    bye.reason = reason;
+    try {
+        calls_.onBye(bye, calls_.state_.peerUserId);
+    } catch (...) {
+        debugLine(QStringLiteral("call control bye: ") + errorText(std::current_exception()));
+    }
+}
+
+void VeltoCalls::ControlHeard::byeAckOnControl(const QString& callId) { calls_.sender_.byeAnswered(callId, calls_.state_.peerUserId); }
 
 QCoro::Task<> VeltoCalls::postSignal(CallSignal signal) { return sender_.signal(signal); }
 
@@ -120,7 +120,7 @@ void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, 
     CallState next;
     next.callId = callId;
     next.peerUserId = peerUserId;
-    next.peerName = !name.isEmpty() ? name : setup_.nameOf ? setup_.nameOf(peerUserId) : QString();
+    next.peerName = !name.isEmpty() ? name : host_.nameOf(peerUserId);
     next.outgoing = outgoing;
     next.videoCall = video;
     next.startedAt = Clock::nowUtc();
@@ -139,8 +139,8 @@ void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, 
     routeWatch_.stop();
     control_.forget();
     media_.begin(video);
-    if (setup_.quickPoll) setup_.quickPoll(pollWhileSettingUp);
-    if (setup_.busyWithCall) setup_.busyWithCall([this] { return inProgress(); });
+    host_.quickPoll(pollWhileSettingUp);
+    host_.busyWithCall([this] { return inProgress(); });
     if (!observing_ && AppLifecycle::hasBinding()) {
         observing_ = true;
         AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) {
@@ -153,7 +153,7 @@ void VeltoCalls::markConnected(const QString& words) {
     state_.phase = CallPhase::connected;
     state_.connectedAt = Clock::nowUtc();
     state_.status = words;
-    if (setup_.quickPoll) setup_.quickPoll(pollWhileConnected);
+    host_.quickPoll(pollWhileConnected);
     // The call clock on the screens moves once a second.
     ticker_ = Timer::periodic(std::chrono::seconds(1), [this] { notify(); }, this);
     state_.channelCount = connection_.readChannels();
@@ -280,7 +280,7 @@ void VeltoCalls::expect(const QString& callId, bool answer) {
 }
 
 void VeltoCalls::settledHere(const QString& callId, const QString& word) {
-    const qint64 me = setup_.me ? setup_.me() : 0;
+    const qint64 me = host_.me();
     if (me <= 0 || !known_.tellOnce(callId)) return;
     // Our own copy of the announcement comes back to this device too; it is dropped as seen.
     const QString nonce = CallSignalPost::newId();
@@ -304,8 +304,8 @@ void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, 
     state_.musicMode = false;
     state_.status = std::move(statusText);
     state_.outcome = outcome;
-    if (setup_.quickPoll) setup_.quickPoll(std::nullopt);
-    if (setup_.callEnded) setup_.callEnded();
+    host_.quickPoll(std::nullopt);
+    host_.callEnded();
     if (state_.callId) known_.putOver(*state_.callId);
     notify();
     state_.theyRecord = false;
@@ -428,7 +428,7 @@ QCoro::Task<> VeltoCalls::onOffer(CallSignal signal, qint64 fromUserId, Timestam
         }
         co_return;
     }
-    const bool hidden = setup_.hidesFrom && setup_.hidesFrom(fromUserId);
+    const bool hidden = host_.hidesFrom(fromUserId);
     if (inProgress()) {
         // A repeat of the current offer is ignored; anyone else hears that the line is busy.
         if (id != state_.callId && !hidden) {
@@ -481,7 +481,7 @@ void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
 
 void VeltoCalls::onElsewhere(const CallSignal& signal, qint64 fromUserId) {
     // Only the member's own devices speak for the member.
-    const qint64 me = setup_.me ? setup_.me() : 0;
+    const qint64 me = host_.me();
     if (fromUserId != me || me <= 0) return;
     const bool ofThisCall = signal.call == state_.callId;
     if (!ofThisCall) {

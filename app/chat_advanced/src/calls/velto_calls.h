@@ -11,6 +11,7 @@
 #include "chat_advanced/src/calls/call_ending.h"
 #include "chat_advanced/src/calls/call_escalation.h"
 #include "chat_advanced/src/calls/call_events.h"
+#include "chat_advanced/src/calls/call_host.h"
 #include "chat_advanced/src/calls/call_leveler.h"
 #include "chat_advanced/src/calls/call_media_controls.h"
 #include "chat_advanced/src/calls/call_phase.h"
@@ -19,7 +20,6 @@
 #include "chat_advanced/src/calls/call_route.h"
 #include "chat_advanced/src/calls/call_route_watch.h"
 #include "chat_advanced/src/calls/call_sender.h"
-#include "chat_advanced/src/calls/call_setup.h"
 #include "chat_advanced/src/calls/call_signal.h"
 #include "chat_advanced/src/calls/call_signal_codec.h"
 #include "chat_advanced/src/calls/call_signal_post.h"
@@ -60,9 +60,6 @@ public:
     static constexpr std::chrono::seconds pollWhileSettingUp{1};
     static constexpr std::chrono::seconds pollWhileConnected{2};
 
-    // What the engine is given of the rest of the app (call_setup.h).
-    using Setup = CallSetup;
-
     // Slots that start-up fills; an empty one leaves its part off.
     struct Hooks {
         // An incoming call started to ring (the call page opens).
@@ -83,8 +80,9 @@ public:
     };
     static inline Hooks hooks;
 
-    // Without a device no call opens ("calls are not available on this device").
-    VeltoCalls(Setup setup, RtcDevice* device, QObject* parent = nullptr);
+    // `host` is the rest of the app (call_host.h); it outlives the engine. Without a device no
+    // call opens ("calls are not available on this device").
+    VeltoCalls(CallHost& host, RtcDevice* device, QObject* parent = nullptr);
     ~VeltoCalls() override;
     static VeltoCalls& instance();
     // The device start-up gave (hooks.device), or none; its STUN URLs, else the built-in ones.
@@ -157,16 +155,27 @@ private:
     void onBye(const CallSignal& signal, qint64 fromUserId);
     void onElsewhere(const CallSignal& signal, qint64 fromUserId);
 
-    // What the control channel hears.
-    CallControl::Heard controlHeard();
+    // What the control channel hears, told to the engine.
+    class ControlHeard final : public CallControlListener {
+    public:
+        explicit ControlHeard(VeltoCalls& calls) : calls_(calls) {}
+        void controlOpened() override;
+        void signalOnControl(const QString& callId, const QString& body) override;
+        void byeOnControl(const QString& callId, const QString& reason) override;
+        void byeAckOnControl(const QString& callId) override;
+
+    private:
+        VeltoCalls& calls_;
+    };
 
     // Ends the call at once: the screens see it before the teardown.
     void end(std::optional<QString> statusText, const QString& outcome, bool log = true);
 
-    Setup setup_;
+    CallHost& host_;
     CallSignalCodec codec_;
     CallSignalPost* post_;  // a child
     // The control channel and the words channel of the current call.
+    ControlHeard controlHeard_{*this};
     CallControl control_;
     SerialQueue signalChain_;
     bool observing_ = false;

@@ -19,40 +19,73 @@ namespace velto {
 
 namespace {
 
-QCoro::Task<> postByChat(qint64 to, QString body) {
-    co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, signedInDeviceToken());
-}
+// The rest of the app as the call engine sees it: the chat engine, the device keys, the call
+// probe and relays of direct_links, and the start-up's hooks.
+class AppCallHost final : public CallHost {
+public:
+    AppCallHost() : seal_(DeviceKeys::instance()), stun_(VeltoCalls::hookedStunServers()) {}
 
-QCoro::Task<> postCallLog(Json record) {
-    ApiClient::PostOptions options;
-    options.token = signedInDeviceToken();
-    co_await VeltoChat::instance().messageService().api().post(QStringLiteral("/api/calls/log"), record, options);
-}
+    MessageKeys& keys() override { return seal_; }
+    QCoro::Task<> prepare(Json value) override { return DeviceKeys::instance().prepare(std::move(value)); }
+    qint64 me() const override { return VeltoChat::instance().me(); }
 
-void addCallLine(qint64 peerUserId, const ChatLine& line) {
-    VeltoChat& chat = VeltoChat::instance();
-    const QString key = chat.conversationWith(peerUserId).key();
-    chat.addLine(key, line);  // a line with the same id is not added twice
-}
-
-QString callPeerName(qint64 userId) {
-    VeltoChat& chat = VeltoChat::instance();
-    if (const Conversation* conversation = chat.conversation(Conversation::keyFor(userId))) return chat.nameOf(*conversation);
-    if (VeltoChat::hooks.friendLabel) {
-        if (auto label = VeltoChat::hooks.friendLabel(userId)) return *label;
+    QCoro::Task<> post(qint64 to, QString body) override {
+        co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, signedInDeviceToken());
     }
-    return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
-}
 
-QCoro::Task<std::optional<qint64>> sendRecordingPart(qint64 peerUserId, QByteArray bytes, QString name, QString caption) {
-    VeltoChat& chat = VeltoChat::instance();
-    const QString key = chat.conversationWith(peerUserId).key();
-    FileSendOptions options;
-    options.caption = caption;
-    const std::optional<ChatLine> line = co_await chat.files().sendAttachment(key, std::move(bytes), std::move(name), options);
-    if (!line) throw std::runtime_error("the recording was not sent");
-    co_return line->serverId;
-}
+    QStringList stunServers() const override { return stun_; }
+
+    QString nameOf(qint64 userId) const override {
+        VeltoChat& chat = VeltoChat::instance();
+        if (const Conversation* conversation = chat.conversation(Conversation::keyFor(userId))) return chat.nameOf(*conversation);
+        if (VeltoChat::hooks.friendLabel) {
+            if (auto label = VeltoChat::hooks.friendLabel(userId)) return *label;
+        }
+        return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
+    }
+
+    bool hidesFrom(qint64 userId) const override { return VeltoChat::hooks.hidesFrom && VeltoChat::hooks.hidesFrom(userId); }
+    void quickPoll(std::optional<std::chrono::milliseconds> every) override { VeltoChat::instance().pollEvery = every; }
+    void busyWithCall(std::function<bool()> busy) override { VeltoChat::instance().keepRunningWhilePaused = std::move(busy); }
+    std::optional<CallRoute> storedRoute(qint64 userId) const override { return CallProbe::instance().routeOf(userId); }
+    void forgetRoute(qint64 userId) override { CallProbe::instance().forget(userId); }
+    QCoro::Task<std::vector<RtcIceServer>> relayServers() override { return CallRelay::instance().servers(); }
+
+    QCoro::Task<> logCall(Json record) override {
+        ApiClient::PostOptions options;
+        options.token = signedInDeviceToken();
+        co_await VeltoChat::instance().messageService().api().post(QStringLiteral("/api/calls/log"), record, options);
+    }
+
+    void addCallLine(qint64 peerUserId, const ChatLine& line) override {
+        VeltoChat& chat = VeltoChat::instance();
+        const QString key = chat.conversationWith(peerUserId).key();
+        chat.addLine(key, line);  // a line with the same id is not added twice
+    }
+
+    void callEnded() override { stopChatInBackground(); }
+    QCoro::Task<std::optional<CallRoute>> probe(qint64 userId) override { return CallProbe::instance().probe(userId, true); }
+
+    QCoro::Task<std::optional<qint64>> sendRecording(qint64 peerUserId, QByteArray bytes, QString name,
+                                                     QString caption) override {
+        VeltoChat& chat = VeltoChat::instance();
+        const QString key = chat.conversationWith(peerUserId).key();
+        FileSendOptions options;
+        options.caption = caption;
+        const std::optional<ChatLine> line = co_await chat.files().sendAttachment(key, std::move(bytes), std::move(name), options);
+        if (!line) throw std::runtime_error("the recording was not sent");
+        co_return line->serverId;
+    }
+
+    void transcribeRecording(qint64 peerUserId, qint64 serverId, QByteArray bytes, QString extension) override {
+        if (VeltoCalls::hooks.transcribeRecording)
+            VeltoCalls::hooks.transcribeRecording(Conversation::keyFor(peerUserId), serverId, std::move(bytes), std::move(extension));
+    }
+
+private:
+    DeviceKeysSeal seal_;
+    QStringList stun_;
+};
 
 VeltoCalls* made = nullptr;
 
@@ -83,30 +116,8 @@ void VeltoCalls::onInstance(std::function<void(VeltoCalls&)> run) {
 
 VeltoCalls& VeltoCalls::instance() {
     static VeltoCalls* calls = [] {
-        static DeviceKeysSeal seal(DeviceKeys::instance());
-        Setup setup;
-        setup.keys = &seal;
-        setup.prepare = [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); };
-        setup.me = [] { return VeltoChat::instance().me(); };
-        setup.post = postByChat;
-        setup.stunServers = hookedStunServers();
-        setup.logCall = postCallLog;
-        setup.addCallLine = addCallLine;
-        setup.callEnded = stopChatInBackground;
-        setup.nameOf = callPeerName;
-        setup.hidesFrom = [](qint64 userId) { return VeltoChat::hooks.hidesFrom && VeltoChat::hooks.hidesFrom(userId); };
-        setup.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
-        setup.busyWithCall = [](std::function<bool()> busy) { VeltoChat::instance().keepRunningWhilePaused = std::move(busy); };
-        setup.storedRoute = [](qint64 userId) { return CallProbe::instance().routeOf(userId); };
-        setup.forgetRoute = [](qint64 userId) { CallProbe::instance().forget(userId); };
-        setup.relayServers = [] { return CallRelay::instance().servers(); };
-        setup.probe = [](qint64 userId) { return CallProbe::instance().probe(userId, true); };
-        setup.sendRecording = sendRecordingPart;
-        setup.transcribeRecording = [](qint64 peerUserId, qint64 serverId, QByteArray bytes, QString extension) {
-            if (hooks.transcribeRecording)
-                hooks.transcribeRecording(Conversation::keyFor(peerUserId), serverId, std::move(bytes), std::move(extension));
-        };
-        return new VeltoCalls(std::move(setup), hookedDevice());
+        static AppCallHost host;
+        return new VeltoCalls(host, hookedDevice());
     }();
     // Those waiting for the engine run once it is whole, outside its making.
     if (!made) {

@@ -49,7 +49,8 @@ struct LiveLocationSharer::Share {
     std::unique_ptr<LocationWatch> positions;
 };
 
-LiveLocationSharer::LiveLocationSharer(Setup setup, QObject* parent) : Listenable(parent), setup_(std::move(setup)) {}
+LiveLocationSharer::LiveLocationSharer(LiveShareHost& host, LiveLocationPace* pace, QObject* parent)
+    : Listenable(parent), host_(host), pace_(pace) {}
 
 LiveLocationSharer::~LiveLocationSharer() {
     for (auto& [id, share] : shares_) cancel(*share);
@@ -61,17 +62,27 @@ LiveLocationSharer* inPlace = nullptr;
 
 void LiveLocationSharer::use(LiveLocationSharer* sharer) { inPlace = sharer; }
 
+namespace {
+
+// The app's chat engine, account and mutual agreements.
+class AppShareHost final : public LiveShareHost {
+public:
+    VeltoChat& chat() override { return VeltoChat::instance(); }
+    QString token() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->deviceToken : QString();
+    }
+    void reloadAgreements() override {
+        startTask(QStringLiteral("mutual locations"), [] () -> QCoro::Task<> { co_await MutualLocations::instance().load(); }());
+    }
+};
+
+}  // namespace
+
 LiveLocationSharer& LiveLocationSharer::instance() {
     if (inPlace) return *inPlace;
-    static LiveLocationSharer* sharer = new LiveLocationSharer(Setup{
-        [] () -> VeltoChat& { return VeltoChat::instance(); },
-        [] {
-            const auto& account = VeltoAccount::instance().account();
-            return account ? account->deviceToken : QString();
-        },
-        [] { startTask(QStringLiteral("mutual locations"), [] () -> QCoro::Task<> { co_await MutualLocations::instance().load(); }()); },
-        &LiveLocationPace::instance(),
-    });
+    static AppShareHost host;
+    static LiveLocationSharer* sharer = new LiveLocationSharer(host, &LiveLocationPace::instance());
     return *sharer;
 }
 
@@ -87,7 +98,7 @@ bool LiveLocationSharer::holds(const std::shared_ptr<Share>& share) const {
 }
 
 seconds LiveLocationSharer::everyFor(const Share& share) const {
-    const seconds every = setup_.pace ? setup_.pace->every(share.speed.current()) : LiveLocationPace::bySpeed(share.speed.current());
+    const seconds every = pace_ ? pace_->every(share.speed.current()) : LiveLocationPace::bySpeed(share.speed.current());
     if (share.watched || share.links > 0) return every;
     return std::max(every, unwatchedAtLeast);
 }
@@ -141,8 +152,8 @@ void LiveLocationSharer::start(const QString& key, const ChatLine& line, std::op
 
     if (!first) {
         startTask(QStringLiteral("live location"), push(share));
-    } else if (key.startsWith(u'u') && setup_.reloadAgreements) {
-        setup_.reloadAgreements();
+    } else if (key.startsWith(u'u')) {
+        host_.reloadAgreements();
     }
 }
 
@@ -177,9 +188,9 @@ QCoro::Task<> LiveLocationSharer::push(std::shared_ptr<Share> share) {
     update.accuracy = fix.accuracy;
     update.speed = share->speed.current();
     update.avgSpeed = share->speed.average();
-    VeltoChat& chat = setup_.chat();
+    VeltoChat& chat = host_.chat();
     auto posting = attempt(guarded(this, chat.messageService().updateLocation(share->messageId, fix.latitude, fix.longitude,
-                                                                              setup_.token(), update)));
+                                                                              host_.token(), update)));
     const Attempt<MessageLocation> answer = co_await posting;
     if (answer) {
         share->pushedAt = Clock::nowUtc();
@@ -208,7 +219,7 @@ void LiveLocationSharer::end(const std::shared_ptr<Share>& share, bool markIt) {
 
 void LiveLocationSharer::setLocation(const QString& key, const QString& lineId,
                                      const std::function<ChatLocation(const ChatLocation&)>& change) {
-    setup_.chat().updateLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
+    host_.chat().updateLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
         if (!line.location) return std::nullopt;
         ChatLineChanges changes;
         changes.location = change(*line.location);
@@ -230,7 +241,7 @@ QCoro::Task<> LiveLocationSharer::stop(QString key, ChatLine line) {
         cancel(*share);
         emit changed();
     }
-    auto stopping = attempt(guarded(this, setup_.chat().messageService().stopLocation(id, setup_.token())));
+    auto stopping = attempt(guarded(this, host_.chat().messageService().stopLocation(id, host_.token())));
     const Attempt<MessageLocation> answer = co_await stopping;
     if (answer) {
         unconfirmedStops_.erase(id);
@@ -244,7 +255,7 @@ QCoro::Task<> LiveLocationSharer::stop(QString key, ChatLine line) {
         retryStops();
         std::rethrow_exception(answer.failure());
     }
-    if (const Conversation* conversation = setup_.chat().conversation(key);
+    if (const Conversation* conversation = host_.chat().conversation(key);
         conversation && conversation->userId() > 0 && conversation->groupId() == 0)
         endedWith(conversation->userId());
 }
@@ -270,7 +281,7 @@ void LiveLocationSharer::retryStops() {
 
 QCoro::Task<> LiveLocationSharer::retryStop(qint64 messageId) {
     stopsUnderWay_.insert(messageId);
-    auto stopping = attempt(guarded(this, setup_.chat().messageService().stopLocation(messageId, setup_.token())));
+    auto stopping = attempt(guarded(this, host_.chat().messageService().stopLocation(messageId, host_.token())));
     const Attempt<MessageLocation> stopped = co_await stopping;
     const std::optional<ApiException> refusal = stopped.failureAs<ApiException>();
     if (stopped || (refusal && endsTheLine(*refusal))) unconfirmedStops_.erase(messageId);
@@ -291,13 +302,13 @@ void LiveLocationSharer::endedWith(qint64 userId, const std::optional<std::set<q
 
     const Timestamp now = Clock::nowUtc();
     QStringList stillLive;
-    if (const Conversation* conversation = setup_.chat().conversation(key)) {
+    if (const Conversation* conversation = host_.chat().conversation(key)) {
         for (const ChatLine& line : conversation->lines())
             if (line.serverId >= 1 && line.location && line.location->isLive(now) && listed(line.serverId))
                 stillLive.append(line.id);
     }
     for (const QString& lineId : stillLive) markEnded(key, lineId);
-    if (setup_.reloadAgreements) setup_.reloadAgreements();
+    host_.reloadAgreements();
 }
 
 bool LiveLocationSharer::takeEnded(const ServerMessage& message, bool mine) {
@@ -323,7 +334,7 @@ void LiveLocationSharer::resume() {
     if (now < lastResume_.plusSeconds(resumeEvery.count())) return;
     lastResume_ = now;
     std::vector<std::pair<QString, ChatLine>> starting;
-    for (const Conversation& conversation : setup_.chat().conversationsByKey()) {
+    for (const Conversation& conversation : host_.chat().conversationsByKey()) {
         if (conversation.groupId() > 0 || conversation.userId() <= 0 || !conversation.key().startsWith(u'u')) continue;
         const ChatLine* line = conversation.myLiveLocation(now);
         if (!line || line->serverId <= 0 || shares_.contains(line->serverId) || unconfirmedStops_.contains(line->serverId))

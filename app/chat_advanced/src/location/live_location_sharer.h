@@ -31,6 +31,19 @@ namespace velto {
 class LiveLocationPace;
 class VeltoChat;
 
+// What the member's live shares need of the rest of the app.
+class LiveShareHost {
+public:
+    virtual VeltoChat& chat() = 0;
+    // The signed-in device's token; empty when signed out.
+    virtual QString token() const = 0;
+    // Reloads the mutual live-location agreements without waiting.
+    virtual void reloadAgreements() = 0;
+
+protected:
+    ~LiveShareHost() = default;
+};
+
 class LiveLocationSharer : public Listenable {
     Q_OBJECT
 public:
@@ -41,15 +54,6 @@ public:
     static constexpr std::chrono::seconds stopRetryEvery{60};
     static constexpr int maxLinks = 99;
 
-    struct Setup {
-        std::function<VeltoChat&()> chat;
-        // The signed-in device's token; empty when signed out.
-        std::function<QString()> token;
-        // Reloads the mutual live-location agreements without waiting.
-        std::function<void()> reloadAgreements;
-        LiveLocationPace* pace = nullptr;
-    };
-
     // The latest fix of a share with its current and one-minute average speed (m/s).
     struct Now {
         LocationFix fix;
@@ -57,7 +61,8 @@ public:
         std::optional<double> avgSpeed;
     };
 
-    explicit LiveLocationSharer(Setup setup, QObject* parent = nullptr);
+    // `host` outlives the sharer; without `pace` the interval follows the speed alone.
+    LiveLocationSharer(LiveShareHost& host, LiveLocationPace* pace, QObject* parent = nullptr);
     ~LiveLocationSharer() override;
     // The one the app uses: the one put in place, else the app's own.
     static LiveLocationSharer& instance();
@@ -102,7 +107,8 @@ private:
     void retryStops();
     QCoro::Task<> retryStop(qint64 messageId);
 
-    Setup setup_;
+    LiveShareHost& host_;
+    LiveLocationPace* pace_;
     std::map<qint64, std::shared_ptr<Share>> shares_;
     Timestamp lastResume_;
     // Server message id → conversation key and line id, for stops to try again.

@@ -31,14 +31,29 @@
 
 namespace velto {
 
-VoiceNotes::Transcripts VoiceNotes::transcripts{
-    [](QString key, qint64 serverId, std::shared_ptr<const QByteArray> bytes, QString extension) {
+namespace {
+
+// The shared transcripts of the chat and the words written on this device.
+class ChatNoteTranscripts final : public NoteTranscripts {
+public:
+    void share(QString key, qint64 serverId, std::shared_ptr<const QByteArray> bytes, QString extension) override {
         startTask(QStringLiteral("voice note shared words"),
                   SplitTranscripts::instance().asSender(std::move(key), serverId, std::move(bytes), std::move(extension)));
-    },
-    [](qint64 serverId, bool on) { LocalTranscripts::instance().noteWriting(serverId, on); },
-    [](qint64 serverId) { return LocalTranscripts::instance().dropped(serverId); },
+    }
+    void noteWriting(qint64 serverId, bool on) override { LocalTranscripts::instance().noteWriting(serverId, on); }
+    bool dropped(qint64 serverId) const override { return LocalTranscripts::instance().dropped(serverId); }
 };
+
+NoteTranscripts* givenTranscripts = nullptr;
+
+}  // namespace
+
+NoteTranscripts& VoiceNotes::transcripts() {
+    static ChatNoteTranscripts chats;
+    return givenTranscripts ? *givenTranscripts : chats;
+}
+
+void VoiceNotes::useTranscripts(NoteTranscripts* transcripts) { givenTranscripts = transcripts; }
 
 namespace {
 
@@ -130,7 +145,7 @@ struct VoiceNote {
 QCoro::Task<> settleWords(ChatHandle handle, qint64 serverId, VoiceNote note) {
     auto writing = note.words->words();
     const QString words = (co_await writing).trimmed();
-    if (!VoiceNotes::transcripts.dropped(serverId)) {
+    if (!VoiceNotes::transcripts().dropped(serverId)) {
         if (!words.isEmpty()) {
             try {
                 auto storing = engineOf(handle).transcripts().set(handle.key, serverId, words);
@@ -139,10 +154,10 @@ QCoro::Task<> settleWords(ChatHandle handle, qint64 serverId, VoiceNote note) {
                 debugLine(QStringLiteral("voice note words: ") + errorText(std::current_exception()));
             }
         } else if (serverId > 0) {
-            VoiceNotes::transcripts.share(handle.key, serverId, std::make_shared<const QByteArray>(note.bytes), note.extension);
+            VoiceNotes::transcripts().share(handle.key, serverId, std::make_shared<const QByteArray>(note.bytes), note.extension);
         }
     }
-    VoiceNotes::transcripts.noteWriting(serverId, false);
+    VoiceNotes::transcripts().noteWriting(serverId, false);
     deleteFile(note.path);
 }
 
@@ -166,7 +181,7 @@ QCoro::Task<> sendNote(ChatHandle handle, VoiceNote note) {
         co_return;
     }
     if (note.seconds > VoiceNotes::localWordsLimit && serverId > 0 && !note.words) {
-        VoiceNotes::transcripts.share(handle.key, serverId, std::make_shared<const QByteArray>(note.bytes), note.extension);
+        VoiceNotes::transcripts().share(handle.key, serverId, std::make_shared<const QByteArray>(note.bytes), note.extension);
     }
     const bool wordsFollow = (note.text.isEmpty() || (note.label && note.text == *note.label)) && note.words && serverId != 0;
     if (!wordsFollow) {
@@ -174,7 +189,7 @@ QCoro::Task<> sendNote(ChatHandle handle, VoiceNote note) {
         deleteFile(note.path);
         co_return;
     }
-    VoiceNotes::transcripts.noteWriting(serverId, true);
+    VoiceNotes::transcripts().noteWriting(serverId, true);
     startTask(QStringLiteral("voice note words"), settleWords(handle, serverId, std::move(note)));
 }
 

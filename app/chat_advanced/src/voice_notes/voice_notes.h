@@ -24,6 +24,18 @@ struct VeltoMenuSheetParts;
 
 class LiveRecordingTranscript;
 
+// The chat's transcripts as the words of a sent note use them.
+class NoteTranscripts {
+public:
+    // Starts the shared transcription of a sent note; callers do not wait for it.
+    virtual void share(QString key, qint64 serverId, std::shared_ptr<const QByteArray> bytes, QString extension) = 0;
+    virtual void noteWriting(qint64 serverId, bool on) = 0;
+    virtual bool dropped(qint64 serverId) const = 0;
+
+protected:
+    ~NoteTranscripts() = default;
+};
+
 class VoiceNotes {
 public:
     struct Hooks {
@@ -39,15 +51,10 @@ public:
     // Shorter files hold no sound.
     static constexpr qint64 emptyBelowBytes = 512;
 
-    // What the words of a sent note use of the chat's transcripts; the process-wide ones unless
-    // a test puts others in.
-    struct Transcripts {
-        // Starts the shared transcription of a sent note; callers do not wait for it.
-        std::function<void(QString key, qint64 serverId, std::shared_ptr<const QByteArray> bytes, QString extension)> share;
-        std::function<void(qint64 serverId, bool on)> noteWriting;
-        std::function<bool(qint64 serverId)> dropped;
-    };
-    static Transcripts transcripts;
+    // What the words of a sent note use of the chat's transcripts: the process-wide ones unless
+    // a test put others in place (they outlive their use; none puts the process-wide back).
+    static NoteTranscripts& transcripts();
+    static void useTranscripts(NoteTranscripts* transcripts);
 
     // The question asked when the composer holds words: its rows answer true to send them with
     // the note, false to keep them.

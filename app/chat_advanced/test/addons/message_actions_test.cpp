@@ -15,17 +15,10 @@
 namespace velto::testing {
 namespace {
 
-class MessageActionsTest : public ChatPageTest {
+class MessageActionsTest : public ChatPageTest, public MessageActionServices {
 protected:
     MessageActionsTest() {
-        MessageActions::services().deviceToken = [] { return QStringLiteral("token-7"); };
-        MessageActions::services().appearOnline = [this](const QWidget*, qint64, QString, QString) -> QCoro::Task<bool> {
-            co_return mayAppear;
-        };
-        MessageActions::services().pingSecretly = [this](QString key, qint64 userId) -> QCoro::Task<std::optional<QString>> {
-            pinged << key + QLatin1Char('/') + QString::number(userId);
-            co_return pingAnswer;
-        };
+        MessageActions::useServices(this);
         chat->conversationWith(5);
         chat->yourself();
         chat->here();
@@ -41,7 +34,14 @@ protected:
             });
         }
     }
-    ~MessageActionsTest() override { MessageActions::services() = kept; }
+    ~MessageActionsTest() override { MessageActions::useServices(nullptr); }
+
+    QString deviceToken() const override { return QStringLiteral("token-7"); }
+    QCoro::Task<bool> appearOnline(const QWidget*, qint64, QString, QString) override { co_return mayAppear; }
+    QCoro::Task<std::optional<QString>> pingSecretly(QString key, qint64 userId) override {
+        pinged << key + QLatin1Char('/') + QString::number(userId);
+        co_return pingAnswer;
+    }
 
     ChatHandle handleFor(const QString& key) {
         ChatHandle handle = ChatHandle::outsideChat(key, root.get());
@@ -77,7 +77,6 @@ protected:
         return labels;
     }
 
-    MessageActions::Services kept = MessageActions::services();
     bool mayAppear = true;
     std::optional<QString> pingAnswer;
     QStringList pinged;

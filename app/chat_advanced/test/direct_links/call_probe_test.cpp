@@ -40,15 +40,42 @@ protected:
         QString type;
         QString id;
     };
-    struct Device {
+    struct Device : CallProbeHost {
+        Device(CallProbeTest& owner, qint64 userId, QString token) : owner(owner), userId(userId), deviceToken(std::move(token)) {}
+
+        QString token() const override { return deviceToken; }
+        qint64 account() const override { return accountId; }
+        bool isFriend(qint64 member) const override { return friends.contains(member); }
+        bool isBlocked(qint64 member) const override { return blocked.contains(member); }
+        bool hidesFrom(qint64 member) const override { return hiddenFrom.contains(member); }
+        bool presentNow(qint64 member) const override { return present.contains(member); }
+        bool callAllows(qint64) const override { return true; }
+        QCoro::Task<> routerCheck() override {
+            ++routerChecks;
+            co_return;
+        }
+        void routerAgain() override { ++routerDue; }
+        QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) override {
+            return owner.deliver(userId, to, Json{{"type", type.toStdString()}, {"id", id.toStdString()}, {"from", userId},
+                                                 {"sdp", sdp.toStdString()}, {"lan", lan.join(u'\n').toStdString()}});
+        }
+        QCoro::Task<> fetch() override { co_return; }
+        std::shared_ptr<RtcPeerConnection> connection() override {
+            auto connection = rtc.createPeerConnection(RtcConfiguration{});
+            std::static_pointer_cast<test::FakeRtcConnection>(connection)->stats = srflxPair();
+            return connection;
+        }
+
+        CallProbeTest& owner;
         qint64 userId = 0;
+        QString deviceToken;
         test::FakeRtcNetwork rtc;
         QSet<qint64> friends;
         QSet<qint64> blocked;
         QSet<qint64> hiddenFrom;
         QSet<qint64> present;
         std::vector<NetworkWatch::Interface> interfaces{{"eth0", {"192.168.1.5"}}};
-        qint64 account = 0;
+        qint64 accountId = 0;
         int routerChecks = 0;
         int routerDue = 0;
         std::unique_ptr<CallProbe> probe;
@@ -60,36 +87,12 @@ protected:
     // A device of `userId`; the members are all friends and online unless a test says otherwise.
     Device& add(qint64 userId, const QString& token) {
         service.devices().add(ServiceDevice{token, userId, token});
-        auto device = std::make_unique<Device>();
+        auto device = std::make_unique<Device>(*this, userId, token);
         Device* d = device.get();
-        d->userId = userId;
-        d->account = userId;
+        d->accountId = userId;
         d->friends = d->present = QSet<qint64>({ada, bea, cyd}) - QSet<qint64>({userId});
-        CallProbe::Setup setup;
-        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s);
-        setup.token = [token] { return token; };
-        setup.account = [d] { return d->account; };
-        setup.isFriend = [d](qint64 member) { return d->friends.contains(member); };
-        setup.isBlocked = [d](qint64 member) { return d->blocked.contains(member); };
-        setup.hidesFrom = [d](qint64 member) { return d->hiddenFrom.contains(member); };
-        setup.presentNow = [d](qint64 member) { return d->present.contains(member); };
-        setup.callAllows = [](qint64) { return true; };
-        setup.routerCheck = [d]() -> QCoro::Task<> {
-            ++d->routerChecks;
-            co_return;
-        };
-        setup.routerAgain = [d] { ++d->routerDue; };
-        setup.send = [this, userId](qint64 to, QString id, QString type, QString sdp, QStringList lan) {
-            return deliver(userId, to, Json{{"type", type.toStdString()}, {"id", id.toStdString()}, {"from", userId},
-                                            {"sdp", sdp.toStdString()}, {"lan", lan.join(u'\n').toStdString()}});
-        };
-        setup.connection = [d] {
-            auto connection = d->rtc.createPeerConnection(RtcConfiguration{});
-            std::static_pointer_cast<test::FakeRtcConnection>(connection)->stats = srflxPair();
-            return connection;
-        };
-        setup.interfaces = [d] { return d->interfaces; };
-        d->probe = std::make_unique<CallProbe>(std::move(setup));
+        d->probe = std::make_unique<CallProbe>(*d, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s),
+                                               [d] { return d->interfaces; });
         devices.push_back(std::move(device));
         return *d;
     }
@@ -161,13 +164,13 @@ TEST_F(CallProbeTest, OnlyFriendsWhoAreNotBlockedAndSeeTheMemberOnlineAreProbedO
         {"blocked", [&] { a.blocked.insert(bea); }},
         {"appears offline to them", [&] { a.hiddenFrom.insert(bea); }},
         {"they are not online", [&] { a.present.remove(bea); }},
-        {"signed out", [&] { a.account = 0; }},
+        {"signed out", [&] { a.accountId = 0; }},
     };
     for (const auto& [why, change] : refusals) {
         const auto friends = a.friends, blocked = a.blocked, hidden = a.hiddenFrom, present = a.present;
         change();
         EXPECT_EQ(probe(a, bea), std::nullopt) << why;
-        a.friends = friends, a.blocked = blocked, a.hiddenFrom = hidden, a.present = present, a.account = ada;
+        a.friends = friends, a.blocked = blocked, a.hiddenFrom = hidden, a.present = present, a.accountId = ada;
     }
     EXPECT_EQ(sent.size(), 0u);
     EXPECT_TRUE(a.rtc.connections.empty());
@@ -298,7 +301,7 @@ TEST_F(CallProbeTest, TestingAgainStopsWhenTheAccountChanges) {
     add(bea, "tok-bea");
     ASSERT_EQ(probe(a, bea), CallRoute::direct);
     a.probe->networkChanged();
-    a.account = cyd;  // another member signed in on this device
+    a.accountId = cyd;  // another member signed in on this device
     testing::advanceOverCalls(time, 5s, 50ms);
     EXPECT_EQ(sentOf("probe"), 1);
 }

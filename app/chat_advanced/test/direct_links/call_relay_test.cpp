@@ -41,15 +41,25 @@ TEST(CallRelayShape, ServersAreShapedForTheConnection) {
     EXPECT_TRUE(CallRelay::parse(Json::object()).empty());
 }
 
+// The account the fixture's fields name.
+class AccountOf final : public CallRelayHost {
+public:
+    AccountOf(const QString& token, const qint64& account) : token_(token), account_(account) {}
+    QString token() const override { return token_; }
+    qint64 account() const override { return account_; }
+
+private:
+    const QString& token_;
+    const qint64& account_;
+};
+
 class CallRelayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service.start());
         service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
         service.devices().add(ServiceDevice{QStringLiteral("tok-bea"), 22, QStringLiteral("b1")});
-        relay = std::make_unique<CallRelay>(CallRelay::Setup{
-            std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s), [this] { return token; },
-            [this] { return account; }});
+        relay = std::make_unique<CallRelay>(host, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
     }
     void answer(const Json& relay) {
         service.store("relay") = relay;
@@ -65,6 +75,7 @@ protected:
     TestService service;
     QString token = QStringLiteral("tok-ada");
     qint64 account = 11;
+    AccountOf host{token, account};
     std::unique_ptr<CallRelay> relay;
 };
 

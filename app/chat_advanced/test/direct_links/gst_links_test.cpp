@@ -25,6 +25,18 @@ namespace {
 using namespace std::chrono_literals;
 using test::TurnServer;
 
+// A fixed account the relay servers are asked for.
+class FixedAccount final : public CallRelayHost {
+public:
+    FixedAccount(QString token, qint64 account) : token_(std::move(token)), account_(account) {}
+    QString token() const override { return token_; }
+    qint64 account() const override { return account_; }
+
+private:
+    QString token_;
+    qint64 account_;
+};
+
 constexpr int relayWaitMs = 30000;
 
 std::string reportText(const RtcStatsReport& stats) {
@@ -68,8 +80,8 @@ TEST(RelayOnly, AConnectionThroughTheTurnServerWithTheCredentialsTheServiceHande
     ASSERT_TRUE(service.start());
     service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
     service.store("relay") = Json{{"turnPort", turn.port}};
-    CallRelay relay(CallRelay::Setup{std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s),
-                                     [] { return QStringLiteral("tok-ada"); }, [] { return qint64(11); }});
+    FixedAccount ada(QStringLiteral("tok-ada"), 11);
+    CallRelay relay(ada, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
     const std::vector<RtcIceServer> relays = waitForTask(relay.servers());
     ASSERT_EQ(relays.size(), 1u);
     EXPECT_TRUE(relays[0].username.contains(u':'));  // it travels percent-encoded in the TURN address
@@ -109,8 +121,8 @@ TEST(RelayOnly, AChannelThroughATurnServerReachedOverTcpOnly) {
     ASSERT_TRUE(service.start());
     service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
     service.store("relay") = Json{{"turnPort", turn.port}};
-    CallRelay relay(CallRelay::Setup{std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s),
-                                     [] { return QStringLiteral("tok-ada"); }, [] { return qint64(11); }});
+    FixedAccount ada(QStringLiteral("tok-ada"), 11);
+    CallRelay relay(ada, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
     std::vector<RtcIceServer> relays = waitForTask(relay.servers());
     ASSERT_EQ(relays.size(), 1u);
     for (QString& url : relays[0].urls) url.replace(QLatin1String("transport=udp"), QLatin1String("transport=tcp"));
@@ -139,32 +151,51 @@ TEST(RelayOnly, AChannelThroughATurnServerReachedOverTcpOnly) {
     b.connection->close();
 }
 
+// A device of `me` whose only friend is `them`, its probes carried to the other's at once.
+struct GstProbeDevice final : CallProbeHost {
+    GstProbeDevice(qint64 me, qint64 them, QString deviceToken, std::function<void(qint64 to, Json signal)> carry,
+                   std::function<std::shared_ptr<RtcPeerConnection>()> connect)
+        : me(me), them(them), deviceToken(std::move(deviceToken)), carry(std::move(carry)), connect(std::move(connect)) {}
+
+    QString token() const override { return deviceToken; }
+    qint64 account() const override { return me; }
+    bool isFriend(qint64 member) const override { return member == them; }
+    bool isBlocked(qint64) const override { return false; }
+    bool hidesFrom(qint64) const override { return false; }
+    bool presentNow(qint64) const override { return true; }
+    bool callAllows(qint64) const override { return true; }
+    QCoro::Task<> routerCheck() override { co_return; }
+    void routerAgain() override {}
+    QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) override {
+        carry(to, Json{{"type", type.toStdString()}, {"id", id.toStdString()}, {"from", me}, {"sdp", sdp.toStdString()},
+                       {"lan", lan.join(u'\n').toStdString()}});
+        co_return;
+    }
+    QCoro::Task<> fetch() override { co_return; }
+    std::shared_ptr<RtcPeerConnection> connection() override { return connect(); }
+
+    qint64 me, them;
+    QString deviceToken;
+    std::function<void(qint64 to, Json signal)> carry;
+    std::function<std::shared_ptr<RtcPeerConnection>()> connect;
+};
+
 TEST(GstProbe, TwoDevicesFindTheDirectWayAndTheProberStoresIt) {
     TestService service;
     ASSERT_TRUE(service.start());
     GstWebRtc rtc(GstWebRtc::loopbackTest());
+    std::map<qint64, std::unique_ptr<GstProbeDevice>> devices;
     std::map<qint64, std::unique_ptr<CallProbe>> probes;
     std::list<Timer> deliveries;
     std::vector<std::shared_ptr<RtcPeerConnection>> made;
     const auto make = [&](qint64 me, qint64 them, const QString& token) {
         service.devices().add(ServiceDevice{token, me, token});
-        CallProbe::Setup setup;
-        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s);
-        setup.token = [token] { return token; };
-        setup.account = [me] { return me; };
-        setup.isFriend = [them](qint64 member) { return member == them; };
-        setup.isBlocked = [](qint64) { return false; };
-        setup.hidesFrom = [](qint64) { return false; };
-        setup.presentNow = [](qint64) { return true; };
-        setup.callAllows = [](qint64) { return true; };
-        setup.send = [&, me](qint64 to, QString id, QString type, QString sdp, QStringList lan) -> QCoro::Task<> {
-            const Json signal{{"type", type.toStdString()}, {"id", id.toStdString()}, {"from", me},
-                              {"sdp", sdp.toStdString()}, {"lan", lan.join(u'\n').toStdString()}};
+        const auto carry = [&](qint64 to, Json signal) {
             deliveries.push_back(Timer::singleShot(0ms, [&, to, signal] { probes.at(to)->heard(signal); }));
-            co_return;
         };
-        setup.connection = [&] { return made.emplace_back(rtc.createPeerConnection(RtcConfiguration{})); };
-        probes[me] = std::make_unique<CallProbe>(std::move(setup));
+        const auto connect = [&] { return made.emplace_back(rtc.createPeerConnection(RtcConfiguration{})); };
+        devices[me] = std::make_unique<GstProbeDevice>(me, them, token, carry, connect);
+        probes[me] = std::make_unique<CallProbe>(*devices[me], std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
     };
     make(11, 22, QStringLiteral("tok-ada"));
     make(22, 11, QStringLiteral("tok-bea"));

@@ -27,86 +27,86 @@ inline ChatLocation liveFor(Timestamp until, double lat = 48.1, double lng = 11.
     return ChatLocation{.latitude = lat, .longitude = lng, .liveUntil = until, .live = true, .liveMinutes = 60};
 }
 
-struct Device {
-    // On the fake network, or with `real` on webrtcbin.
-    // `adjust` may change the setup before the links are made.
-    explicit Device(qint64 me, RtcDevice* real = nullptr, const std::function<void(LiveLinks::Setup&)>& adjust = {}) : me(me) {
+struct Device : LiveLinkHost, LiveLinkChats, LiveLinkShares {
+    // On the fake network, or with `real` on webrtcbin; its chats are its own, or `chatsFrom`.
+    explicit Device(qint64 me, RtcDevice* real = nullptr, LiveLinkChats* chatsFrom = nullptr) : me(me), real(real) {
         // Each device's fake connections carry a fingerprint of its own.
         rtc.inDescription = {QStringLiteral("a=fingerprint:sha-256 0%1:AB:CD").arg(me)};
-        LiveLinks::Setup setup;
-        setup.connection = [this, real]() -> std::shared_ptr<RtcPeerConnection> {
-            if (!peerConnections) return nullptr;
-            return real ? real->createPeerConnection({}) : rtc.createPeerConnection({});
-        };
-        setup.send = [this](qint64 to, QString id, QString type, QString sdp, QStringList lan) -> QCoro::Task<> {
-            sent.push_back({to, id, type});
-            if (refuseWith) throw ApiException(ApiError::server, "refused", refuseWith);
-            Json probe{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
-            if (!lan.isEmpty()) probe["lan"] = lan.join(u'\n').toStdString();
-            if (deliver) deliver(probe, to);
-            co_return;
-        };
-        if (real) {
-            setup.gather = DirectSignals::gather;
-            setup.addLan = DirectSignals::addLan;
-        } else {
-            setup.gather = [](std::shared_ptr<RtcPeerConnection> connection, RtcSessionDescription description)
-                -> QCoro::Task<std::pair<QString, QStringList>> {
-                co_await connection->setLocalDescription(description);
-                co_return std::pair{description.sdp, QStringList()};
-            };
-            setup.addLan = [](std::shared_ptr<RtcPeerConnection>, Json) -> QCoro::Task<> { co_return; };
-        }
-        setup.fetch = [this]() -> QCoro::Task<> {
-            ++fetches;
-            co_return;
-        };
-        setup.seal = [this](qint64 to, QString text) -> QCoro::Task<QString> {
-            if (!proves) {
-                // A device that knows no proofs: it stays on the link and never sends one.
-                Completion<> never;
-                auto waiting = never.wait(1h);
-                co_await waiting;
-            }
-            if (alterProof) text = alterProof(text);
-            co_return QStringLiteral("BWE2E1 %1>%2:").arg(sealAs).arg(to) + QString::fromLatin1(text.toUtf8().toBase64());
-        };
-        setup.unseal = [this](qint64 from, QString sealed) -> QCoro::Task<std::optional<QString>> {
-            // Opens only what `from` sealed for this member.
-            const QString head = QStringLiteral("BWE2E1 %1>%2:").arg(from).arg(this->me);
-            if (!sealed.startsWith(head)) co_return std::nullopt;
-            co_return QString::fromUtf8(QByteArray::fromBase64(sealed.mid(head.size()).toLatin1()));
-        };
-        setup.shownChats = [this] { return shown; };
-        setup.chat = [this](const QString& key) -> std::optional<LiveLinks::ShownChat> {
-            if (!chats.contains(key)) return std::nullopt;
-            LiveLinks::ShownChat chat{key == QStringLiteral("g5") ? 0 : key.mid(1).toLongLong(), key == QStringLiteral("g5") ? 5 : 0,
-                                      ChatLines(chats[key]), std::nullopt};
-            for (const ChatLine& line : chats[key])
-                if (!line.fromMe && line.location && line.location->isLive(Clock::nowUtc())) chat.theirLive = line;
-            return chat;
-        };
-        setup.updateLine = [this](const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
-                                  bool keep) {
-            for (ChatLine& line : chats[key])
-                if (line.id == lineId)
-                    if (std::optional<ChatLine> changed = change(line)) line = *changed;
-            if (keep) ++kept;
-        };
-        setup.hidesFrom = [](qint64) { return false; };
-        setup.inFront = [] { return true; };
-        setup.signedIn = [] { return true; };
-        setup.isSharing = [this](qint64 id) { return sharing && id == shared; };
-        setup.keyOf = [this](qint64 id) -> std::optional<QString> {
-            if (!sharing || id != shared) return std::nullopt;
-            return QStringLiteral("u") + QString::number(bea);
-        };
-        setup.nowOf = [this](qint64) -> std::optional<LiveLocationSharer::Now> { return now; };
-        setup.linked = [this](qint64 id, bool up) { linkedCalls.push_back({id, up}); };
-        setup.anyWatched = [] { return false; };
-        if (adjust) adjust(setup);
-        links = std::make_unique<LiveLinks>(std::move(setup));
+        links = std::make_unique<LiveLinks>(*this, chatsFrom ? *chatsFrom : *this, *this);
     }
+
+    std::shared_ptr<RtcPeerConnection> connection() override {
+        if (!peerConnections) return nullptr;
+        return real ? real->createPeerConnection({}) : rtc.createPeerConnection({});
+    }
+    QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) override {
+        sent.push_back({to, id, type});
+        if (refuseWith) throw ApiException(ApiError::server, "refused", refuseWith);
+        Json probe{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
+        if (!lan.isEmpty()) probe["lan"] = lan.join(u'\n').toStdString();
+        if (deliver) deliver(probe, to);
+        co_return;
+    }
+    QCoro::Task<std::pair<QString, QStringList>> gather(std::shared_ptr<RtcPeerConnection> connection,
+                                                        RtcSessionDescription description) override {
+        if (real) return DirectSignals::gather(std::move(connection), std::move(description));
+        return gatherHere(std::move(connection), std::move(description));
+    }
+    QCoro::Task<> addLan(std::shared_ptr<RtcPeerConnection> connection, Json lan) override {
+        if (real) return DirectSignals::addLan(std::move(connection), std::move(lan));
+        return nothing();
+    }
+    QCoro::Task<> fetch() override {
+        ++fetches;
+        co_return;
+    }
+    QCoro::Task<QString> seal(qint64 to, QString text) override {
+        if (!proves) {
+            // A device that knows no proofs: it stays on the link and never sends one.
+            Completion<> never;
+            auto waiting = never.wait(1h);
+            co_await waiting;
+        }
+        if (alterProof) text = alterProof(text);
+        co_return QStringLiteral("BWE2E1 %1>%2:").arg(sealAs).arg(to) + QString::fromLatin1(text.toUtf8().toBase64());
+    }
+    QCoro::Task<std::optional<QString>> unseal(qint64 from, QString sealed) override {
+        // Opens only what `from` sealed for this member.
+        const QString head = QStringLiteral("BWE2E1 %1>%2:").arg(from).arg(this->me);
+        if (!sealed.startsWith(head)) co_return std::nullopt;
+        co_return QString::fromUtf8(QByteArray::fromBase64(sealed.mid(head.size()).toLatin1()));
+    }
+    bool hidesFrom(qint64) const override { return false; }
+    bool inFront() const override { return true; }
+    bool signedIn() const override { return true; }
+
+    QStringList shownChats() const override { return shown; }
+    std::optional<LiveLinks::ShownChat> chat(const QString& key) const override {
+        const auto found = chats.find(key);
+        if (found == chats.end()) return std::nullopt;
+        LiveLinks::ShownChat chat{key == QStringLiteral("g5") ? 0 : key.mid(1).toLongLong(), key == QStringLiteral("g5") ? 5 : 0,
+                                  ChatLines(found->second), std::nullopt};
+        for (const ChatLine& line : found->second)
+            if (!line.fromMe && line.location && line.location->isLive(Clock::nowUtc())) chat.theirLive = line;
+        return chat;
+    }
+    void updateLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
+                    bool keep) override {
+        for (ChatLine& line : chats[key])
+            if (line.id == lineId)
+                if (std::optional<ChatLine> changed = change(line)) line = *changed;
+        if (keep) ++kept;
+    }
+
+    bool isSharing(qint64 id) const override { return sharing && id == shared; }
+    std::optional<QString> keyOf(qint64 id) const override {
+        if (!sharing || id != shared) return std::nullopt;
+        return QStringLiteral("u") + QString::number(bea);
+    }
+    std::optional<LiveLocationSharer::Now> nowOf(qint64) const override { return now; }
+    void linked(qint64 id, bool up) override { linkedCalls.push_back({id, up}); }
+    bool anyWatched() const override { return false; }
+
     const ChatLine& line(const QString& key, const QString& id) {
         for (const ChatLine& line : chats[key])
             if (line.id == id) return line;
@@ -114,6 +114,7 @@ struct Device {
     }
 
     qint64 me;
+    RtcDevice* real;
     // Its proofs: sealed as another member, changed before sealing, or none sent at all.
     qint64 sealAs = me;
     std::function<QString(QString)> alterProof;
@@ -135,6 +136,14 @@ struct Device {
     std::optional<LiveLocationSharer::Now> now;
     std::vector<std::pair<qint64, bool>> linkedCalls;
     std::unique_ptr<LiveLinks> links;
+
+private:
+    static QCoro::Task<std::pair<QString, QStringList>> gatherHere(std::shared_ptr<RtcPeerConnection> connection,
+                                                                   RtcSessionDescription description) {
+        co_await connection->setLocalDescription(description);
+        co_return std::pair{description.sdp, QStringList()};
+    }
+    static QCoro::Task<> nothing() { co_return; }
 };
 
 // Bea shared her live location first; Ada's share began after it and runs.

@@ -12,6 +12,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The chat engine's chats, counting the chats read.
+class CountedChats final : public LiveLinkChats {
+public:
+    CountedChats(VeltoChat& chat, int& reads) : chats_(chat), reads_(reads) {}
+
+    QStringList shownChats() const override { return chats_.shownChats(); }
+    std::optional<LiveLinks::ShownChat> chat(const QString& key) const override {
+        ++reads_;
+        return chats_.chat(key);
+    }
+    void updateLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
+                    bool keep) override {
+        chats_.updateLine(key, lineId, change, keep);
+    }
+
+private:
+    ChatLiveLinkChats chats_;
+    int& reads_;
+};
+
 class LiveLinksShownTest : public ChatEngineFakeTest {
 protected:
     void SetUp() override {
@@ -20,13 +40,8 @@ protected:
         sampleChats(plain, sharer);
         chat->conversationWith(ada);
         putLines(*chat, "u11", plain.chats["u11"]);
-        viewer = std::make_unique<Device>(bea, nullptr, [this](LiveLinks::Setup& setup) {
-            readChatsFrom(setup, *chat);
-            setup.chat = [this, read = setup.chat](const QString& key) {
-                ++chatReads;
-                return read(key);
-            };
-        });
+        engineChats = std::make_unique<CountedChats>(*chat, chatReads);
+        viewer = std::make_unique<Device>(bea, nullptr, engineChats.get());
         followShown(*viewer->links, *chat);
         followShares(*sharer.links, shares);
         across(*viewer, sharer);
@@ -51,6 +66,7 @@ protected:
     }
 
     std::unique_ptr<VeltoChat> chat;
+    std::unique_ptr<CountedChats> engineChats;
     Device sharer{ada};
     std::unique_ptr<Device> viewer;
     Listenable shares;

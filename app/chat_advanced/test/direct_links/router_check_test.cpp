@@ -102,14 +102,26 @@ TEST(RouterCheckStun, TheServersComeFromTheSettingElseTheBuiltInOnes) {
     }
 }
 
+// Ada's token, and the account and STUN setting the fixture's fields name.
+class CheckedAccount final : public RouterCheckHost {
+public:
+    CheckedAccount(const qint64& account, const bool& publicStun) : account_(account), publicStun_(publicStun) {}
+    QString token() const override { return QStringLiteral("tok-ada"); }
+    qint64 account() const override { return account_; }
+    bool publicStun() const override { return publicStun_; }
+
+private:
+    const qint64& account_;
+    const bool& publicStun_;
+};
+
 class RouterCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service.start());
         service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
-        check = std::make_unique<RouterCheck>(RouterCheck::Setup{
-            std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s), [] { return QStringLiteral("tok-ada"); },
-            [this] { return account; }, first.address(), second.address(), [this] { return publicStun; }});
+        check = std::make_unique<RouterCheck>(host, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s),
+                                              first.address(), second.address());
     }
     void run() {
         waitForTask(check->run());
@@ -128,6 +140,7 @@ protected:
     StunResponder second;
     qint64 account = 11;
     bool publicStun = true;
+    CheckedAccount host{account, publicStun};
     std::unique_ptr<RouterCheck> check;
 };
 

@@ -15,6 +15,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The chat engine a sharer reads, a fixed token and a count of the agreements' reloads.
+class EngineShareHost final : public LiveShareHost {
+public:
+    EngineShareHost(std::unique_ptr<VeltoChat>& engine, QString token, int* reloads = nullptr)
+        : engine_(engine), token_(std::move(token)), reloads_(reloads) {}
+
+    VeltoChat& chat() override { return *engine_; }
+    QString token() const override { return token_; }
+    void reloadAgreements() override {
+        if (reloads_) ++*reloads_;
+    }
+
+private:
+    std::unique_ptr<VeltoChat>& engine_;
+    QString token_;
+    int* reloads_;
+};
+
 class LiveLocationSharerTest : public ChatEngineTest {
 protected:
     void SetUp() override {
@@ -31,8 +49,7 @@ protected:
     }
 
     std::unique_ptr<LiveLocationSharer> makeSharer() {
-        return std::make_unique<LiveLocationSharer>(LiveLocationSharer::Setup{
-            [this]() -> VeltoChat& { return *chat; }, [] { return QStringLiteral("token-7"); }, [this] { ++reloads; }, &pace});
+        return std::make_unique<LiveLocationSharer>(host, &pace);
     }
 
     // A live location line sent to `key`, as the chat holds it once the service has it.
@@ -104,6 +121,7 @@ protected:
     std::unique_ptr<VeltoChat> chat;
     std::unique_ptr<LiveLocationSharer> sharer;
     int reloads = 0;
+    EngineShareHost host{chat, QStringLiteral("token-7"), &reloads};
     double latitude = 51.5;
 };
 

@@ -37,20 +37,12 @@ using namespace std::chrono_literals;
 
 const QString sendName = QStringLiteral("Send it, or attach it to your message");
 
-class VoiceNotesTest : public ChatPageTest {
+class VoiceNotesTest : public ChatPageTest, public NoteTranscripts {
 protected:
     VoiceNotesTest() {
         recorders.next.recorded = QByteArray(4096, 'a');
         chat->conversationWith(12);
-        VoiceNotes::transcripts = {
-            [this](QString, qint64 serverId, std::shared_ptr<const QByteArray> bytes, QString extension) {
-                shared.push_back(serverId);
-                sharedBytes = bytes ? bytes->size() : 0;
-                EXPECT_EQ(extension, "m4a");
-            },
-            [this](qint64 serverId, bool on) { marks.push_back({serverId, on}); },
-            [](qint64) { return false; },
-        };
+        VoiceNotes::useTranscripts(this);
         root->open(PageRoute::of([this] {
             page = new QWidget;
             new QVBoxLayout(page);
@@ -58,6 +50,19 @@ protected:
         }));
         ScreenProbe(root.get()).waitFor([this] { return page && page->isVisible(); });
     }
+
+    ~VoiceNotesTest() override { VoiceNotes::useTranscripts(nullptr); }
+
+    void share(QString, qint64 serverId, std::shared_ptr<const QByteArray> bytes, QString extension) override {
+        shared.push_back(serverId);
+        sharedBytes = bytes ? bytes->size() : 0;
+        EXPECT_EQ(extension, "m4a");
+    }
+    void noteWriting(qint64 serverId, bool on) override {
+        if (whenWriting) whenWriting(on);
+        marks.push_back({serverId, on});
+    }
+    bool dropped(qint64) const override { return false; }
 
     // A chat's handle whose composer bar goes into the test page.
     ChatHandle composerHandle(const QString& key = QStringLiteral("u12")) {
@@ -162,7 +167,6 @@ protected:
     }
 
     FakeAudioRecorders recorders;
-    ScopedRestore<VoiceNotes::Transcripts> transcripts{VoiceNotes::transcripts};
     ScopedRestore<LocalTranscripts::Hooks> localHooks{LocalTranscripts::hooks};
     std::shared_ptr<TextController> composer = std::make_shared<TextController>();
     QPointer<QWidget> page;
@@ -172,6 +176,8 @@ protected:
     std::vector<qint64> shared;
     qsizetype sharedBytes = 0;
     std::vector<std::pair<qint64, bool>> marks;
+    // Runs first whenever a note's words start or stop being written.
+    std::function<void(bool on)> whenWriting;
     int transcribed = 0;  // files the transcriber was asked to write down
 };
 
@@ -245,11 +251,10 @@ TEST_F(LiveVoiceNotesTest, TheBarShowsTheWordsHeardAndTheSentNoteTakesThemAsItsT
 
     // The file sent, kept aside while its words are being written.
     const QString sent = QDir(AppFolders::temporary()).filePath("sent.m4a");
-    VoiceNotes::transcripts.noteWriting = [&](qint64 serverId, bool on) {
+    whenWriting = [&](bool on) {
         const QDir folder(AppFolders::temporary());
         for (const QString& name : folder.entryList({"voice-*.m4a"}))
             if (on) QFile::copy(folder.filePath(name), sent);
-        marks.push_back({serverId, on});
     };
     ASSERT_TRUE(press(sendName));
     ASSERT_TRUE(waitFor([this] { return transcriptWrites() == 1; }, 20s));

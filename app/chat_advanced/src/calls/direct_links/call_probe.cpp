@@ -32,36 +32,51 @@ qint64 secondsBetween(Timestamp from, Timestamp to) { return (to.micros() - from
 
 }  // namespace
 
+namespace {
+
+// The account, the friends list, the blocked members, the appear-offline setting, the
+// presences, the call engine, the router check and the direct signals.
+class AppCallProbeHost final : public CallProbeHost {
+public:
+    AppCallProbeHost() : device_(VeltoCalls::hookedDevice()), stun_(VeltoCalls::hookedStunServers()) {}
+
+    QString token() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->deviceToken : QString();
+    }
+    qint64 account() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return VeltoAccount::instance().signedIn() && account ? account->userId : qint64(0);
+    }
+    bool isFriend(qint64 userId) const override {
+        return VeltoChat::hooks.friendLabel && VeltoChat::hooks.friendLabel(userId).has_value();
+    }
+    bool isBlocked(qint64 userId) const override { return BlockedMembers::instance().isBlocked(userId); }
+    bool hidesFrom(qint64 userId) const override { return AppearOffline::instance().hidesFrom(userId); }
+    bool presentNow(qint64 userId) const override { return MemberPresences::instance().of(userId) == MemberPresence::now; }
+    bool callAllows(qint64 userId) const override {
+        const CallState& call = VeltoCalls::instance().state();
+        return !call.inProgress() || call.peerUserId == userId;
+    }
+    QCoro::Task<> routerCheck() override { return RouterCheck::instance().run(); }
+    void routerAgain() override { RouterCheck::instance().again(); }
+    QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) override {
+        return DirectSignals::send(to, std::move(id), std::move(type), std::move(sdp), std::move(lan));
+    }
+    QCoro::Task<> fetch() override { return DirectSignals::fetch(); }
+    std::shared_ptr<RtcPeerConnection> connection() override { return DirectSignals::connection(device_, stun_); }
+
+private:
+    RtcDevice* device_;
+    QStringList stun_;
+};
+
+}  // namespace
+
 CallProbe& CallProbe::instance() {
     static CallProbe* made = [] {
-        Setup setup;
-        setup.api = std::make_shared<ApiClient>(ApiClient::kDefaultTimeout);
-        setup.token = [] {
-            const auto& account = VeltoAccount::instance().account();
-            return account ? account->deviceToken : QString();
-        };
-        setup.account = [] {
-            const auto& account = VeltoAccount::instance().account();
-            return VeltoAccount::instance().signedIn() && account ? account->userId : qint64(0);
-        };
-        setup.isFriend = [](qint64 userId) {
-            return VeltoChat::hooks.friendLabel && VeltoChat::hooks.friendLabel(userId).has_value();
-        };
-        setup.isBlocked = [](qint64 userId) { return BlockedMembers::instance().isBlocked(userId); };
-        setup.hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
-        setup.presentNow = [](qint64 userId) { return MemberPresences::instance().of(userId) == MemberPresence::now; };
-        setup.callAllows = [](qint64 userId) {
-            const CallState& call = VeltoCalls::instance().state();
-            return !call.inProgress() || call.peerUserId == userId;
-        };
-        setup.routerCheck = [] { return RouterCheck::instance().run(); };
-        setup.routerAgain = [] { RouterCheck::instance().again(); };
-        setup.send = DirectSignals::send;
-        setup.fetch = DirectSignals::fetch;
-        setup.connection = [device = VeltoCalls::hookedDevice(), stun = VeltoCalls::hookedStunServers()] {
-            return DirectSignals::connection(device, stun);
-        };
-        auto* probe = new CallProbe(std::move(setup));
+        static AppCallProbeHost host;
+        auto* probe = new CallProbe(host, std::make_shared<ApiClient>(ApiClient::kDefaultTimeout));
         DirectSignals::on({probeType, answerType}, [probe](const Json& signal) { probe->heard(signal); });
         probe->watch().start([probe] { probe->networkChanged(); });
         return probe;
@@ -69,12 +84,11 @@ CallProbe& CallProbe::instance() {
     return *made;
 }
 
-CallProbe::CallProbe(Setup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), watch_(setup_.interfaces) {}
+CallProbe::CallProbe(CallProbeHost& host, std::shared_ptr<ApiClient> api, NetworkWatch::Lister interfaces, QObject* parent)
+    : QObject(parent), host_(host), api_(std::move(api)), watch_(std::move(interfaces)) {}
 
 bool CallProbe::mayReach(qint64 userId) const {
-    return setup_.isFriend && setup_.isFriend(userId) && !(setup_.isBlocked && setup_.isBlocked(userId)) &&
-           !(setup_.hidesFrom && setup_.hidesFrom(userId));
+    return host_.isFriend(userId) && !host_.isBlocked(userId) && !host_.hidesFrom(userId);
 }
 
 void CallProbe::lookedUp(qint64 userId) {
@@ -132,7 +146,7 @@ QCoro::Task<std::optional<CallRoute>> CallProbe::lookup(qint64 userId) {
 QCoro::Task<std::optional<CallRoute>> CallProbe::askRoute(qint64 userId) {
     ApiClient::GetOptions options;
     options.token = token();
-    auto asking = guarded(this, withTimeLimit(setup_.api->get(routePath + u'/' + QString::number(userId), options),
+    auto asking = guarded(this, withTimeLimit(api_->get(routePath + u'/' + QString::number(userId), options),
                                               std::chrono::duration_cast<std::chrono::milliseconds>(lookupWithin)));
     const Json answer = co_await asking;
     const Json* direct = json::member(answer, "direct");
@@ -154,14 +168,12 @@ QCoro::Task<std::optional<CallRoute>> CallProbe::askRoute(qint64 userId) {
 QCoro::Task<std::optional<CallRoute>> CallProbe::probe(qint64 userId, bool duringCall) {
     if (userId <= 0 || probing_.contains(userId)) co_return std::nullopt;
     if (!duringCall && routeOf(userId)) co_return std::nullopt;
-    if (!setup_.callAllows || !setup_.callAllows(userId)) co_return std::nullopt;
-    if (!setup_.account || setup_.account() == 0 || !mayReach(userId)) co_return std::nullopt;
-    if (!duringCall && !(setup_.presentNow && setup_.presentNow(userId))) co_return std::nullopt;
+    if (!host_.callAllows(userId)) co_return std::nullopt;
+    if (host_.account() == 0 || !mayReach(userId)) co_return std::nullopt;
+    if (!duringCall && !host_.presentNow(userId)) co_return std::nullopt;
     if (!duringCall) {
-        if (setup_.routerCheck) {
-            auto checking = guarded(this, setup_.routerCheck());
-            co_await checking;
-        }
+        auto checking = guarded(this, host_.routerCheck());
+        co_await checking;
         auto looking = guarded(this, lookup(userId));
         if (const std::optional<CallRoute> stored = co_await looking) {
             notify();
@@ -178,7 +190,7 @@ QCoro::Task<std::optional<CallRoute>> CallProbe::probe(qint64 userId, bool durin
     std::shared_ptr<RtcPeerConnection> connection;
     std::optional<Entry> found;
     try {
-        connection = setup_.connection();
+        connection = host_.connection();
         auto running = guarded(this, runProbe(userId, id, connection));
         found = co_await running;
     } catch (const OwnerGone&) {
@@ -208,7 +220,7 @@ QCoro::Task<CallProbe::Entry> CallProbe::runProbe(qint64 userId, QString id, std
     const RtcSessionDescription offer = co_await offering;
     auto gathering = DirectSignals::gather(connection, offer);
     const auto [sdp, lan] = co_await gathering;
-    auto sending = setup_.send(userId, id, probeType, sdp, lan);
+    auto sending = host_.send(userId, id, probeType, sdp, lan);
     co_await sending;
     auto awaiting = awaitAnswer(pending_.at(id).answer);
     const Json answer = co_await awaiting;
@@ -304,10 +316,8 @@ QCoro::Task<Json> CallProbe::awaitAnswer(std::shared_ptr<Completion<Json>> answe
             co_return heard;
         } catch (const TimeoutException&) {
         }
-        if (setup_.fetch) {
-            auto fetching = guarded(this, setup_.fetch());
-            co_await fetching;
-        }
+        auto fetching = guarded(this, host_.fetch());
+        co_await fetching;
     }
 }
 
@@ -328,7 +338,7 @@ void CallProbe::heard(const Json& signal) {
     }
     if (type != probeType) return;
     if (from <= 0 || id.isEmpty() || answering_.contains(from)) return;
-    if (!setup_.callAllows || !setup_.callAllows(from) || !mayReach(from)) {
+    if (!host_.callAllows(from) || !mayReach(from)) {
         debugLine(QStringLiteral("call probe answer: not answered for member %1").arg(from));
         return;
     }
@@ -339,7 +349,7 @@ void CallProbe::heard(const Json& signal) {
 QCoro::Task<> CallProbe::answer(qint64 from, Json probe) {
     std::shared_ptr<RtcPeerConnection> connection;
     try {
-        connection = setup_.connection();
+        connection = host_.connection();
         const std::shared_ptr<Completion<Result>> result = watchIce(connection);
         const RtcSessionDescription theirs{QStringLiteral("offer"), json::text(probe, "sdp")};
         auto describing = connection->setRemoteDescription(theirs);
@@ -351,7 +361,7 @@ QCoro::Task<> CallProbe::answer(qint64 from, Json probe) {
         const RtcSessionDescription made = co_await answering;
         auto gathering = DirectSignals::gather(connection, made);
         const auto [sdp, candidates] = co_await gathering;
-        auto sending = guarded(this, setup_.send(from, json::text(probe, "id"), answerType, sdp, candidates));
+        auto sending = guarded(this, host_.send(from, json::text(probe, "id"), answerType, sdp, candidates));
         co_await sending;
         Result outcome{false, QString()};
         try {
@@ -377,7 +387,7 @@ QCoro::Task<> CallProbe::save(qint64 userId, Entry entry) {
     const Json body{{"userId", userId}, {"direct", entry.route == CallRoute::direct}, {"technique", entry.technique.toStdString()}};
     ApiClient::SendOptions options;
     options.allowEmpty = true;
-    auto putting = attempt([&] { return guarded(this, setup_.api->send(QStringLiteral("PUT"), routePath, body, token(), options)); });
+    auto putting = attempt([&] { return guarded(this, api_->send(QStringLiteral("PUT"), routePath, body, token(), options)); });
     if (const Attempt<Json> put = co_await putting; !put) debugLine(QStringLiteral("call route save: ") + errorText(put.failure()));
 }
 
@@ -386,18 +396,16 @@ void CallProbe::networkChanged() {
     networkChangedAt_ = now;
     routes_.clear();
     unansweredAt_.clear();
-    if (setup_.routerAgain) setup_.routerAgain();
-    if (setup_.routerCheck) {
-        routerTimer_ = Timer::singleShot(routerAfter, [this] {
-            startOwnedTask(this, QStringLiteral("router check"), [this] { return setup_.routerCheck(); });
-        }, this);
-    }
+    host_.routerAgain();
+    routerTimer_ = Timer::singleShot(routerAfter, [this] {
+        startOwnedTask(this, QStringLiteral("router check"), [this] { return host_.routerCheck(); });
+    }, this);
     notify();
     const auto stale = [now](const auto& held) { return secondsBetween(held.second, now) > reprobeWithin.count(); };
     lookedUp_.erase(std::remove_if(lookedUp_.begin(), lookedUp_.end(), stale), lookedUp_.end());
     QList<qint64> members;
     for (const auto& held : lookedUp_) members.append(held.first);
-    const qint64 account = setup_.account ? setup_.account() : 0;
+    const qint64 account = host_.account();
     reprobeTimer_ = Timer::singleShot(reprobeAfter, [this, members, account] {
         startOwnedTask(this, QStringLiteral("call probe"), [this, members, account] {
             return reprobes_.submit<void>([this, members, account] { return reprobe(members, account); });
@@ -407,7 +415,7 @@ void CallProbe::networkChanged() {
 
 QCoro::Task<> CallProbe::reprobe(QList<qint64> members, qint64 account) {
     for (qint64 member : members) {
-        if (!setup_.account || setup_.account() != account) co_return;  // another account's members are not ours
+        if (host_.account() != account) co_return;  // another account's members are not ours
         auto probing = guarded(this, probe(member));
         co_await probing;
     }

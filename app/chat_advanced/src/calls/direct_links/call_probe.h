@@ -30,6 +30,31 @@
 
 namespace velto {
 
+// What the route probe needs of the rest of the app: the account, who may be probed and
+// answered, the router check, and how probes travel and their connections are made.
+class CallProbeHost {
+public:
+    // The signed-in account's device token and user id (empty and 0 when signed out).
+    virtual QString token() const = 0;
+    virtual qint64 account() const = 0;
+    virtual bool isFriend(qint64 userId) const = 0;
+    virtual bool isBlocked(qint64 userId) const = 0;
+    virtual bool hidesFrom(qint64 userId) const = 0;
+    virtual bool presentNow(qint64 userId) const = 0;
+    // No call runs, or the member is the running call's peer.
+    virtual bool callAllows(qint64 userId) const = 0;
+    // The router check, run before the first probe; `routerAgain` marks it due again.
+    virtual QCoro::Task<> routerCheck() = 0;
+    virtual void routerAgain() = 0;
+    virtual QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) = 0;
+    // Asks the service for the signals waiting.
+    virtual QCoro::Task<> fetch() = 0;
+    virtual std::shared_ptr<RtcPeerConnection> connection() = 0;
+
+protected:
+    ~CallProbeHost() = default;
+};
+
 class CallProbe : public QObject {
     Q_OBJECT
 public:
@@ -53,32 +78,12 @@ public:
         Timestamp at;
     };
 
-    struct Setup {
-        std::shared_ptr<ApiClient> api;
-        // The signed-in account's device token and user id (empty and 0 when signed out).
-        std::function<QString()> token;
-        std::function<qint64()> account;
-        // Who may be probed and answered.
-        std::function<bool(qint64 userId)> isFriend;
-        std::function<bool(qint64 userId)> isBlocked;
-        std::function<bool(qint64 userId)> hidesFrom;
-        std::function<bool(qint64 userId)> presentNow;
-        // No call runs, or the member is the running call's peer.
-        std::function<bool(qint64 userId)> callAllows;
-        // The router check, run before the first probe; `routerAgain` marks it due again.
-        std::function<QCoro::Task<>()> routerCheck;
-        std::function<void()> routerAgain;
-        // How probes travel and their connections are made (DirectSignals in the app).
-        std::function<QCoro::Task<>(qint64 to, QString id, QString type, QString sdp, QStringList lan)> send;
-        std::function<QCoro::Task<>()> fetch;
-        std::function<std::shared_ptr<RtcPeerConnection>()> connection;
-        NetworkWatch::Lister interfaces;
-    };
-
     // Registers the probe takers with DirectSignals and starts the network watch.
     static CallProbe& instance();
-    // A probe of its own, for tests: the takers and the watch are the caller's to start.
-    explicit CallProbe(Setup setup, QObject* parent = nullptr);
+    // A probe of its own, for tests: the takers and the watch are the caller's to start. `host`
+    // outlives the probe; `api` reaches the service; `interfaces` lists the device's networks.
+    CallProbe(CallProbeHost& host, std::shared_ptr<ApiClient> api, NetworkWatch::Lister interfaces = {},
+              QObject* parent = nullptr);
 
     // Tests a direct path to the member; none when no test was made or it failed.
     QCoro::Task<std::optional<CallRoute>> probe(qint64 userId, bool duringCall = false);
@@ -118,7 +123,7 @@ private:
     void notify() { Q_EMIT changed(); }
     bool mayReach(qint64 userId) const;
     void lookedUp(qint64 userId);
-    QString token() const { return setup_.token ? setup_.token() : QString(); }
+    QString token() const { return host_.token(); }
     std::shared_ptr<Completion<Result>> watchIce(const std::shared_ptr<RtcPeerConnection>& connection);
     QCoro::Task<Entry> runProbe(qint64 userId, QString id, std::shared_ptr<RtcPeerConnection> connection);
     QCoro::Task<Json> awaitAnswer(std::shared_ptr<Completion<Json>> answer);
@@ -128,7 +133,8 @@ private:
     QCoro::Task<std::optional<CallRoute>> askRoute(qint64 userId);
     QCoro::Task<> reprobe(QList<qint64> members, qint64 account);
 
-    Setup setup_;
+    CallProbeHost& host_;
+    std::shared_ptr<ApiClient> api_;
     std::map<qint64, Entry> routes_;
     QList<std::pair<qint64, Timestamp>> lookedUp_;  // in the order first entered
     QSet<qint64> probing_;

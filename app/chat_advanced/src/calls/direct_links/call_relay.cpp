@@ -9,20 +9,28 @@
 
 namespace velto {
 
-CallRelay::CallRelay(Setup setup) : setup_(std::move(setup)) {}
+namespace {
+
+// The app's account.
+class AppCallRelayHost final : public CallRelayHost {
+public:
+    QString token() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->deviceToken : QString();
+    }
+    qint64 account() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->userId : qint64(0);
+    }
+};
+
+}  // namespace
+
+CallRelay::CallRelay(CallRelayHost& host, std::shared_ptr<ApiClient> api) : host_(host), api_(std::move(api)) {}
 
 CallRelay& CallRelay::instance() {
-    static CallRelay relay(Setup{
-        std::make_shared<ApiClient>(ApiClient::kDefaultTimeout),
-        [] {
-            const auto& account = VeltoAccount::instance().account();
-            return account ? account->deviceToken : QString();
-        },
-        [] {
-            const auto& account = VeltoAccount::instance().account();
-            return account ? account->userId : qint64(0);
-        },
-    });
+    static AppCallRelayHost host;
+    static CallRelay relay(host, std::make_shared<ApiClient>(ApiClient::kDefaultTimeout));
     return relay;
 }
 
@@ -55,7 +63,7 @@ std::chrono::seconds CallRelay::holdFor(size_t count, qint64 ttl) {
 }
 
 QCoro::Task<std::vector<RtcIceServer>> CallRelay::servers() {
-    const qint64 account = setup_.account ? setup_.account() : 0;
+    const qint64 account = host_.account();
     if (account != heldFor_) {
         // Relay credentials are the account's own: a list of another account is never used.
         servers_.clear();
@@ -63,7 +71,7 @@ QCoro::Task<std::vector<RtcIceServer>> CallRelay::servers() {
         heldFor_ = account;
     }
     if (Clock::nowUtc() < until_) co_return servers_;
-    const QString token = setup_.token ? setup_.token() : QString();
+    const QString token = host_.token();
     if (token.isEmpty()) co_return std::vector<RtcIceServer>();
     auto sharing = running_.run([this, token, account] { return fetch(token, account); });
     co_return co_await sharing;
@@ -80,7 +88,7 @@ QCoro::Task<std::vector<RtcIceServer>> CallRelay::fetch(QString token, qint64 ac
 QCoro::Task<std::vector<RtcIceServer>> CallRelay::ask(QString token, qint64 account) {
     ApiClient::GetOptions options;
     options.token = token;
-    auto asking = setup_.api->get(path, options);
+    auto asking = api_->get(path, options);
     const Json answer = co_await asking;
     const Json* given = json::member(answer, "iceServers");
     std::vector<RtcIceServer> shaped = parse(given ? *given : Json());

@@ -19,19 +19,24 @@
 
 namespace velto {
 
+// The account the relay servers are asked for.
+class CallRelayHost {
+public:
+    // The signed-in account's device token (empty: none) and user id (0: none).
+    virtual QString token() const = 0;
+    virtual qint64 account() const = 0;
+
+protected:
+    ~CallRelayHost() = default;
+};
+
 class CallRelay {
 public:
     static inline const QString path = QStringLiteral("/api/calls/relay");
     static constexpr qint64 ttlWhenMissing = 3600;
 
-    struct Setup {
-        std::shared_ptr<ApiClient> api;
-        // The signed-in account's device token (empty: none) and user id (0: none).
-        std::function<QString()> token;
-        std::function<qint64()> account;
-    };
-
-    explicit CallRelay(Setup setup);
+    // `host` outlives the relay; `api` reaches the service.
+    CallRelay(CallRelayHost& host, std::shared_ptr<ApiClient> api);
     static CallRelay& instance();
 
     // The servers to add to a connection's ICE servers; empty when none are to be used. Never
@@ -51,7 +56,8 @@ private:
     // The service's answer read, and held when it is still for `account`.
     QCoro::Task<std::vector<RtcIceServer>> ask(QString token, qint64 account);
 
-    Setup setup_;
+    CallRelayHost& host_;
+    std::shared_ptr<ApiClient> api_;
     std::vector<RtcIceServer> servers_;
     Timestamp until_;
     qint64 heldFor_ = 0;  // the account the list was fetched for

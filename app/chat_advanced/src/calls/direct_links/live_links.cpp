@@ -76,7 +76,8 @@ QString fingerprintOf(const QString& sdp) {
 
 }  // namespace
 
-LiveLinks::LiveLinks(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {}
+LiveLinks::LiveLinks(LiveLinkHost& host, LiveLinkChats& chats, LiveLinkShares& shares, QObject* parent)
+    : QObject(parent), host_(host), chats_(chats), shares_(shares) {}
 
 LiveLinks::~LiveLinks() {
     std::vector<std::shared_ptr<Link>> links;
@@ -116,9 +117,9 @@ std::optional<Timestamp> LiveLinks::retryAt(qint64 serverId) const {
 void LiveLinks::lookAround() {
     review();
     sharesChanged();
-    const bool inFront = !setup_.inFront || setup_.inFront();
-    if (setup_.anyWatched && setup_.anyWatched() && !inFront && setup_.fetch)
-        startOwnedTask(this, QStringLiteral("live link fetch"), [this] { return setup_.fetch(); });
+    const bool inFront = host_.inFront();
+    if (shares_.anyWatched() && !inFront)
+        startOwnedTask(this, QStringLiteral("live link fetch"), [this] { return host_.fetch(); });
 }
 
 void LiveLinks::refreshed() {
@@ -133,13 +134,13 @@ void LiveLinks::review() {
         qint64 peer = 0;
     };
     std::map<qint64, Want> wanted;
-    const bool inFront = !setup_.inFront || setup_.inFront();
-    const bool signedIn = !setup_.signedIn || setup_.signedIn();
-    if (!unavailable_ && inFront && signedIn && setup_.shownChats && setup_.chat) {
-        for (const QString& key : setup_.shownChats()) {
-            const std::optional<ShownChat> chat = setup_.chat(key);
+    const bool inFront = host_.inFront();
+    const bool signedIn = host_.signedIn();
+    if (!unavailable_ && inFront && signedIn) {
+        for (const QString& key : chats_.shownChats()) {
+            const std::optional<ShownChat> chat = chats_.chat(key);
             if (!chat || chat->groupId >= 1 || chat->userId <= 0) continue;
-            if (setup_.hidesFrom && setup_.hidesFrom(chat->userId)) continue;
+            if (host_.hidesFrom(chat->userId)) continue;
             const std::optional<ChatLine>& line = chat->theirLive;
             if (!line || !line->location || line->location->withheld || line->serverId <= 0) continue;
             wanted[line->serverId] = Want{key, line->id, chat->userId};
@@ -170,7 +171,7 @@ void LiveLinks::view(qint64 serverId, QString chatKey, qint64 peer, QString line
 }
 
 std::shared_ptr<RtcPeerConnection> LiveLinks::connect() {
-    std::shared_ptr<RtcPeerConnection> connection = setup_.connection ? setup_.connection() : nullptr;
+    std::shared_ptr<RtcPeerConnection> connection = host_.connection();
     if (!connection) unavailable_ = true;
     return connection;
 }
@@ -197,11 +198,11 @@ QCoro::Task<> LiveLinks::offerView(std::shared_ptr<Link> link) {
     setUpChannel(link);
     auto offering = guarded(this, link->connection->createOffer({}));
     const RtcSessionDescription offer = co_await offering;
-    auto gathering = guarded(this, setup_.gather(link->connection, offer));
+    auto gathering = guarded(this, host_.gather(link->connection, offer));
     const auto [sdp, lan] = co_await gathering;
     if (link->closed) co_return;
     link->localPrint = fingerprintOf(sdp);
-    auto sending = guarded(this, setup_.send(link->peer, link->id, QStringLiteral("live"), sdp, lan));
+    auto sending = guarded(this, host_.send(link->peer, link->id, QStringLiteral("live"), sdp, lan));
     co_await sending;
     auto waiting = guarded(this, waitForAnswer(link));
     const std::optional<Json> answer = co_await waiting;
@@ -214,7 +215,7 @@ QCoro::Task<> LiveLinks::offerView(std::shared_ptr<Link> link) {
                                      RtcSessionDescription{QStringLiteral("answer"), textOf(*answer, "sdp")}));
     co_await setting;
     const Json* lan2 = json::member(*answer, "lan");
-    auto adding = guarded(this, setup_.addLan(link->connection, lan2 ? *lan2 : Json()));
+    auto adding = guarded(this, host_.addLan(link->connection, lan2 ? *lan2 : Json()));
     co_await adding;
     if (!link->closed && !link->opened && !link->timer.isActive()) {
         std::weak_ptr<Link> weak = link;
@@ -234,8 +235,8 @@ QCoro::Task<std::optional<Json>> LiveLinks::waitForAnswer(std::shared_ptr<Link> 
             co_await waiting;
         } catch (const TimeoutException&) {
         }
-        if (!waiter->isCompleted() && !link->closed && setup_.fetch) {
-            auto fetching = guarded(this, setup_.fetch());
+        if (!waiter->isCompleted() && !link->closed) {
+            auto fetching = guarded(this, host_.fetch());
             co_await fetching;
         }
     }
@@ -258,17 +259,17 @@ void LiveLinks::heard(const Json& probe) {
     const qint64 viewer = ApiClient::asInt(json::member(probe, "from")).value_or(0);
     const qint64 serverId = serverIdOf(id);
     if (viewer <= 0 || serverId <= 0 || unavailable_) return;
-    const std::optional<QString> key = setup_.keyOf ? setup_.keyOf(serverId) : std::nullopt;
-    if (!key || !setup_.chat) return;
+    const std::optional<QString> key = shares_.keyOf(serverId);
+    if (!key) return;
     // The member's own line of that share.
-    const std::optional<ShownChat> chat = setup_.chat(*key);
+    const std::optional<ShownChat> chat = chats_.chat(*key);
     QString lineId;
     if (chat)
         for (const ChatLine& line : chat->lines)
             if (line.fromMe && line.serverId == serverId) lineId = line.id;
     if (lineId.isEmpty()) return;
     if (*key != QStringLiteral("u") + QString::number(viewer)) return;
-    if (setup_.hidesFrom && setup_.hidesFrom(viewer)) return;
+    if (host_.hidesFrom(viewer)) return;
     if (!mayView(viewer, *key, lineId)) return;
     auto link = std::make_shared<Link>();
     link->id = id;
@@ -288,7 +289,7 @@ void LiveLinks::heard(const Json& probe) {
 }
 
 bool LiveLinks::mayView(qint64 viewer, const QString& chatKey, const QString& lineId) const {
-    const std::optional<ShownChat> chat = setup_.chat ? setup_.chat(chatKey) : std::nullopt;
+    const std::optional<ShownChat> chat = chats_.chat(chatKey);
     if (!chat || chat->userId != viewer) return false;
     std::optional<Timestamp> began;
     for (const ChatLine& line : chat->lines)
@@ -325,15 +326,15 @@ QCoro::Task<> LiveLinks::answerView(std::shared_ptr<Link> link, Json offer) {
                                      RtcSessionDescription{QStringLiteral("offer"), textOf(offer, "sdp")}));
     co_await setting;
     const Json* lan = json::member(offer, "lan");
-    auto adding = guarded(this, setup_.addLan(link->connection, lan ? *lan : Json()));
+    auto adding = guarded(this, host_.addLan(link->connection, lan ? *lan : Json()));
     co_await adding;
     auto answering = guarded(this, link->connection->createAnswer());
     const RtcSessionDescription answer = co_await answering;
-    auto gathering = guarded(this, setup_.gather(link->connection, answer));
+    auto gathering = guarded(this, host_.gather(link->connection, answer));
     const auto [sdp, mine] = co_await gathering;
     if (link->closed) co_return;
     link->localPrint = fingerprintOf(sdp);
-    auto sending = guarded(this, setup_.send(link->peer, link->id, QStringLiteral("live-answer"), sdp, mine));
+    auto sending = guarded(this, host_.send(link->peer, link->id, QStringLiteral("live-answer"), sdp, mine));
     co_await sending;
     if (!link->closed && !link->opened && !link->timer.isActive()) {
         std::weak_ptr<Link> weak = link;
@@ -383,10 +384,10 @@ void LiveLinks::opened(const std::shared_ptr<Link>& link) {
 }
 
 QCoro::Task<> LiveLinks::sendProof(std::shared_ptr<Link> link) {
-    if (!setup_.seal || link->localPrint.isEmpty() || link->remotePrint.isEmpty()) co_return;
+    if (link->localPrint.isEmpty() || link->remotePrint.isEmpty()) co_return;
     const Json proof{{"id", link->id.toStdString()}, {"mine", link->localPrint.toStdString()},
                      {"yours", link->remotePrint.toStdString()}};
-    auto sealing = attempt([&] { return guarded(this, setup_.seal(link->peer, QString::fromUtf8(json::dump(proof)))); });
+    auto sealing = attempt([&] { return guarded(this, host_.seal(link->peer, QString::fromUtf8(json::dump(proof)))); });
     const Attempt<QString> sealed = co_await sealing;
     if (!sealed) {
         debugLine(QStringLiteral("live link: ") + errorText(sealed.failure()));
@@ -402,8 +403,8 @@ QCoro::Task<> LiveLinks::checkProof(std::shared_ptr<Link> link, QString sealed) 
     if (link->checkingProof || link->peerProved) co_return;
     link->checkingProof = true;
     std::optional<QString> text;
-    if (setup_.unseal && !sealed.isEmpty()) {
-        auto opening = attempt([&] { return guarded(this, setup_.unseal(link->peer, sealed)); });
+    if (!sealed.isEmpty()) {
+        auto opening = attempt([&] { return guarded(this, host_.unseal(link->peer, sealed)); });
         const Attempt<std::optional<QString>> opened = co_await opening;
         if (opened) text = *opened;
         else debugLine(QStringLiteral("live link: ") + errorText(opened.failure()));
@@ -425,13 +426,13 @@ void LiveLinks::proved(const std::shared_ptr<Link>& link) {
         return;
     }
     std::weak_ptr<Link> weak = link;
-    if (setup_.linked) setup_.linked(link->serverId, true);
+    shares_.linked(link->serverId, true);
     sendFix(link);
     link->ticker = Timer::periodic(pulseEvery, [this, weak] {
         auto l = weak.lock();
         if (!l || tooQuiet(l)) return;
-        const bool sharing = setup_.isSharing && setup_.isSharing(l->serverId);
-        const bool hidden = setup_.hidesFrom && setup_.hidesFrom(l->peer);
+        const bool sharing = shares_.isSharing(l->serverId);
+        const bool hidden = host_.hidesFrom(l->peer);
         if (sharing && !hidden) sendFix(l);
         else close(l, false, true);
     }, this);
@@ -444,7 +445,7 @@ bool LiveLinks::tooQuiet(const std::shared_ptr<Link>& link) {
 }
 
 void LiveLinks::sendFix(const std::shared_ptr<Link>& link) {
-    const std::optional<LiveLocationSharer::Now> now = setup_.nowOf ? setup_.nowOf(link->serverId) : std::nullopt;
+    const std::optional<LiveLocationSharer::Now> now = shares_.nowOf(link->serverId);
     if (!now) return;
     const qint64 at = now->fix.at.millis();
     if (link->lastFix < 0) link->lastFix = at;
@@ -495,13 +496,13 @@ void LiveLinks::takeFix(const std::shared_ptr<Link>& link, const Json& fix) {
     link->lastSpeeds = speeds;
     const qint64 age = std::clamp<qint64>(json::integer(fix, "age").value_or(0), 0, ageAtMost);
     const Timestamp at = Clock::nowUtc().plusMillis(-age);
-    const std::optional<ShownChat> chat = setup_.chat ? setup_.chat(link->chatKey) : std::nullopt;
-    if (!chat || !setup_.updateLine) return;
+    const std::optional<ShownChat> chat = chats_.chat(link->chatKey);
+    if (!chat) return;
     const bool holds = std::any_of(chat->lines.begin(), chat->lines.end(), [&](const ChatLine& line) { return line.id == link->lineId; });
     if (!holds) return;
     link->fed = true;
     const std::optional<double> acc = json::number(fix, "acc");
-    setup_.updateLine(link->chatKey, link->lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
+    chats_.updateLine(link->chatKey, link->lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
         if (!line.location || line.location->withheld || !line.location->isLive(Clock::nowUtc())) return std::nullopt;
         ChatLine changed = line;
         ChatLocation place = *line.location;
@@ -520,8 +521,8 @@ void LiveLinks::takeFix(const std::shared_ptr<Link>& link, const Json& fix) {
 void LiveLinks::sharesChanged() {
     std::vector<std::shared_ptr<Link>> ended;
     for (const auto& [key, link] : serving_) {
-        const bool sharing = setup_.isSharing && setup_.isSharing(link->serverId);
-        if (!sharing || (setup_.hidesFrom && setup_.hidesFrom(link->peer))) ended.push_back(link);
+        const bool sharing = shares_.isSharing(link->serverId);
+        if (!sharing || host_.hidesFrom(link->peer)) ended.push_back(link);
     }
     for (const auto& link : ended) close(link, false, true);
 }
@@ -549,11 +550,11 @@ void LiveLinks::close(const std::shared_ptr<Link>& link, bool failed, bool sayBy
             retryAt_[link->serverId] = now.plusMillis(std::chrono::milliseconds(wait).count());
         }
         // The last fix goes into the stored chat.
-        if (link->fed && setup_.updateLine)
-            setup_.updateLine(link->chatKey, link->lineId, [](const ChatLine& line) -> std::optional<ChatLine> { return line; }, true);
+        if (link->fed)
+            chats_.updateLine(link->chatKey, link->lineId, [](const ChatLine& line) -> std::optional<ChatLine> { return line; }, true);
     } else {
         if (const auto found = serving_.find(link->servingKey()); found != serving_.end() && found->second == link) serving_.erase(found);
-        if (link->peerProved && setup_.linked) setup_.linked(link->serverId, false);
+        if (link->peerProved) shares_.linked(link->serverId, false);
     }
     // The channel and the connection go once the bye had its moment.
     std::shared_ptr<RtcDataChannel> channel = std::move(link->channel);

@@ -32,6 +32,9 @@
 namespace velto {
 
 class Listenable;
+class LiveLinkChats;
+class LiveLinkHost;
+class LiveLinkShares;
 class VeltoChat;
 
 class LiveLinks : public QObject {
@@ -61,37 +64,8 @@ public:
         std::optional<ChatLine> theirLive;
     };
 
-    struct Setup {
-        // A peer connection, or null when this platform has none.
-        std::function<std::shared_ptr<RtcPeerConnection>()> connection;
-        std::function<QCoro::Task<>(qint64 to, QString id, QString type, QString sdp, QStringList lan)> send;
-        std::function<QCoro::Task<std::pair<QString, QStringList>>(std::shared_ptr<RtcPeerConnection>, RtcSessionDescription)>
-            gather;
-        std::function<QCoro::Task<>(std::shared_ptr<RtcPeerConnection>, Json lan)> addLan;
-        std::function<QCoro::Task<>()> fetch;
-        // Seals a text for a member's devices; opens a sealed text proved to come from `from`
-        // (none when it does not open so). Without them no proof is sent or counted.
-        std::function<QCoro::Task<QString>(qint64 to, QString text)> seal;
-        std::function<QCoro::Task<std::optional<QString>>(qint64 from, QString sealed)> unseal;
-        // The keys of the chats whose live locations are on screen now.
-        std::function<QStringList()> shownChats;
-        // A chat by key: its friend and its lines; none when there is no such chat.
-        std::function<std::optional<ShownChat>(const QString& key)> chat;
-        std::function<void(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
-                           bool keep)>
-            updateLine;
-        std::function<bool(qint64 userId)> hidesFrom;
-        std::function<bool()> inFront;
-        std::function<bool()> signedIn;
-        // The member's own shares.
-        std::function<bool(qint64 serverId)> isSharing;
-        std::function<std::optional<QString>(qint64 serverId)> keyOf;
-        std::function<std::optional<LiveLocationSharer::Now>(qint64 serverId)> nowOf;
-        std::function<void(qint64 serverId, bool up)> linked;
-        std::function<bool()> anyWatched;
-    };
-
-    explicit LiveLinks(Setup setup, QObject* parent = nullptr);
+    // `host`, `chats` and `shares` outlive the links.
+    LiveLinks(LiveLinkHost& host, LiveLinkChats& chats, LiveLinkShares& shares, QObject* parent = nullptr);
     ~LiveLinks() override;
     static LiveLinks& instance();
 
@@ -142,7 +116,9 @@ private:
     void close(const std::shared_ptr<Link>& link, bool failed = false, bool sayBye = false,
                std::optional<std::chrono::seconds> retryWait = std::nullopt);
 
-    Setup setup_;
+    LiveLinkHost& host_;
+    LiveLinkChats& chats_;
+    LiveLinkShares& shares_;
     bool unavailable_ = false;
     std::map<qint64, std::shared_ptr<Link>> viewing_;
     std::map<QString, std::shared_ptr<Link>> serving_;
@@ -152,9 +128,74 @@ private:
     Timer lookAround_;
 };
 
-// Links that read their chats from `chat`: the chats every screen shows live locations for, each
-// chat by key and the changes of a line.
-void readChatsFrom(LiveLinks::Setup& setup, VeltoChat& chat);
+// What the links need of the device and the service: peer connections, the direct signals
+// that carry their offers and answers, the keys that seal the proofs, and whether the app is in
+// front, signed in and shown as offline to a member.
+class LiveLinkHost {
+public:
+    // A peer connection, or null when this platform has none.
+    virtual std::shared_ptr<RtcPeerConnection> connection() = 0;
+    virtual QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) = 0;
+    // Sets the local description and gathers: the description to send and its private addresses.
+    virtual QCoro::Task<std::pair<QString, QStringList>> gather(std::shared_ptr<RtcPeerConnection> connection,
+                                                                RtcSessionDescription description) = 0;
+    virtual QCoro::Task<> addLan(std::shared_ptr<RtcPeerConnection> connection, Json lan) = 0;
+    // Asks the service for the direct signals waiting.
+    virtual QCoro::Task<> fetch() = 0;
+    // Seals a text for a member's devices; opens a sealed text proved to come from `from` (none
+    // when it does not open so).
+    virtual QCoro::Task<QString> seal(qint64 to, QString text) = 0;
+    virtual QCoro::Task<std::optional<QString>> unseal(qint64 from, QString sealed) = 0;
+    virtual bool hidesFrom(qint64 userId) const = 0;
+    virtual bool inFront() const = 0;
+    virtual bool signedIn() const = 0;
+
+protected:
+    ~LiveLinkHost() = default;
+};
+
+// The chats the links read and write: the keys of those whose live locations are on screen now,
+// a chat by key (its friend and its lines; none when there is no such chat) and the change of a
+// line.
+class LiveLinkChats {
+public:
+    virtual QStringList shownChats() const = 0;
+    virtual std::optional<LiveLinks::ShownChat> chat(const QString& key) const = 0;
+    virtual void updateLine(const QString& key, const QString& lineId,
+                            const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) = 0;
+
+protected:
+    ~LiveLinkChats() = default;
+};
+
+// The member's own live shares as the serving links see them.
+class LiveLinkShares {
+public:
+    virtual bool isSharing(qint64 serverId) const = 0;
+    virtual std::optional<QString> keyOf(qint64 serverId) const = 0;
+    virtual std::optional<LiveLocationSharer::Now> nowOf(qint64 serverId) const = 0;
+    virtual void linked(qint64 serverId, bool up) = 0;
+    virtual bool anyWatched() const = 0;
+
+protected:
+    ~LiveLinkShares() = default;
+};
+
+// The chats of a chat engine: those every screen shows live locations for, each chat by key and
+// the changes of a line.
+class ChatLiveLinkChats final : public LiveLinkChats {
+public:
+    explicit ChatLiveLinkChats(VeltoChat& chat) : chat_(chat) {}
+
+    QStringList shownChats() const override;
+    std::optional<LiveLinks::ShownChat> chat(const QString& key) const override;
+    void updateLine(const QString& key, const QString& lineId,
+                    const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) override;
+
+private:
+    VeltoChat& chat_;
+};
+
 // Reviews whenever the set of chats shown with live locations changes.
 void followShown(LiveLinks& links, VeltoChat& chat);
 // Runs shares changed whenever the member's shares (`shares`, the sharer) change.

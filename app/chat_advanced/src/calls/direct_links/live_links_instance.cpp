@@ -15,24 +15,72 @@ namespace velto {
 
 namespace {
 
-std::optional<LiveLinks::ShownChat> chatOf(VeltoChat& engine, const QString& key) {
-    const Conversation* conversation = engine.conversation(key);
+// The device, the direct signals, the device keys, the account and the member's own shares, as
+// the app's links see them.
+class AppLiveLinkHost final : public LiveLinkHost, public LiveLinkShares {
+public:
+    AppLiveLinkHost() : device_(VeltoCalls::hookedDevice()), stun_(VeltoCalls::hookedStunServers()) {}
+
+    std::shared_ptr<RtcPeerConnection> connection() override {
+        if (!device_) return nullptr;
+        return DirectSignals::connection(device_, stun_);
+    }
+    QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) override {
+        return DirectSignals::send(to, std::move(id), std::move(type), std::move(sdp), std::move(lan));
+    }
+    QCoro::Task<std::pair<QString, QStringList>> gather(std::shared_ptr<RtcPeerConnection> connection,
+                                                        RtcSessionDescription description) override {
+        return DirectSignals::gather(std::move(connection), std::move(description));
+    }
+    QCoro::Task<> addLan(std::shared_ptr<RtcPeerConnection> connection, Json lan) override {
+        return DirectSignals::addLan(std::move(connection), std::move(lan));
+    }
+    QCoro::Task<> fetch() override { return DirectSignals::fetch(); }
+    QCoro::Task<QString> seal(qint64 to, QString text) override { return DeviceKeys::instance().lockFor(to, std::move(text)); }
+
+    QCoro::Task<std::optional<QString>> unseal(qint64 from, QString sealed) override {
+        // Only a sealed text proves its sender.
+        if (!sealed.startsWith(VeltoE2e::magic)) co_return std::nullopt;
+        DeviceKeys& keys = DeviceKeys::instance();
+        auto preparing = keys.prepare(Json(sealed.toStdString()));
+        co_await preparing;
+        const QString text = keys.open(sealed, from);
+        if (DeviceKeys::isUnreadable(text) || text == sealed) co_return std::nullopt;
+        co_return text;
+    }
+
+    bool hidesFrom(qint64 userId) const override { return AppearOffline::instance().hidesFrom(userId); }
+    bool inFront() const override { return AppInFront::now() != false; }
+    bool signedIn() const override { return VeltoAccount::instance().signedIn(); }
+
+    bool isSharing(qint64 serverId) const override { return LiveLocationSharer::instance().isSharing(serverId); }
+    std::optional<QString> keyOf(qint64 serverId) const override { return LiveLocationSharer::instance().keyOf(serverId); }
+    std::optional<LiveLocationSharer::Now> nowOf(qint64 serverId) const override {
+        return LiveLocationSharer::instance().nowOf(serverId);
+    }
+    void linked(qint64 serverId, bool up) override { LiveLocationSharer::instance().linked(serverId, up); }
+    bool anyWatched() const override { return LiveLocationSharer::instance().anyWatched(); }
+
+private:
+    RtcDevice* device_;
+    QStringList stun_;
+};
+
+}  // namespace
+
+QStringList ChatLiveLinkChats::shownChats() const { return QStringList(chat_.liveLocations().shownKeys().value().values()); }
+
+std::optional<LiveLinks::ShownChat> ChatLiveLinkChats::chat(const QString& key) const {
+    const Conversation* conversation = chat_.conversation(key);
     if (!conversation) return std::nullopt;
     LiveLinks::ShownChat chat{conversation->userId(), conversation->groupId(), conversation->lines(), std::nullopt};
     if (const ChatLine* live = conversation->theirLiveLocation(Clock::nowUtc())) chat.theirLive = *live;
     return chat;
 }
 
-}  // namespace
-
-void readChatsFrom(LiveLinks::Setup& setup, VeltoChat& chat) {
-    VeltoChat* engine = &chat;
-    setup.shownChats = [engine] { return QStringList(engine->liveLocations().shownKeys().value().values()); };
-    setup.chat = [engine](const QString& key) { return chatOf(*engine, key); };
-    setup.updateLine = [engine](const QString& key, const QString& lineId,
-                                const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) {
-        engine->updateLine(key, lineId, change, keep);
-    };
+void ChatLiveLinkChats::updateLine(const QString& key, const QString& lineId,
+                                   const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) {
+    chat_.updateLine(key, lineId, change, keep);
 }
 
 void followShown(LiveLinks& links, VeltoChat& chat) {
@@ -51,37 +99,9 @@ void followShares(LiveLinks& links, Listenable& shares) {
 
 LiveLinks& LiveLinks::instance() {
     static LiveLinks* links = [] {
-        Setup setup;
-        setup.connection = [device = VeltoCalls::hookedDevice(),
-                            stun = VeltoCalls::hookedStunServers()]() -> std::shared_ptr<RtcPeerConnection> {
-            if (!device) return nullptr;
-            return DirectSignals::connection(device, stun);
-        };
-        setup.send = DirectSignals::send;
-        setup.gather = DirectSignals::gather;
-        setup.addLan = DirectSignals::addLan;
-        setup.fetch = DirectSignals::fetch;
-        setup.seal = [](qint64 to, QString text) { return DeviceKeys::instance().lockFor(to, std::move(text)); };
-        setup.unseal = [](qint64 from, QString sealed) -> QCoro::Task<std::optional<QString>> {
-            // Only a sealed text proves its sender.
-            if (!sealed.startsWith(VeltoE2e::magic)) co_return std::nullopt;
-            DeviceKeys& keys = DeviceKeys::instance();
-            auto preparing = keys.prepare(Json(sealed.toStdString()));
-            co_await preparing;
-            const QString text = keys.open(sealed, from);
-            if (DeviceKeys::isUnreadable(text) || text == sealed) co_return std::nullopt;
-            co_return text;
-        };
-        readChatsFrom(setup, VeltoChat::instance());
-        setup.hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
-        setup.inFront = [] { return AppInFront::now() != false; };
-        setup.signedIn = [] { return VeltoAccount::instance().signedIn(); };
-        setup.isSharing = [](qint64 id) { return LiveLocationSharer::instance().isSharing(id); };
-        setup.keyOf = [](qint64 id) { return LiveLocationSharer::instance().keyOf(id); };
-        setup.nowOf = [](qint64 id) { return LiveLocationSharer::instance().nowOf(id); };
-        setup.linked = [](qint64 id, bool up) { LiveLocationSharer::instance().linked(id, up); };
-        setup.anyWatched = [] { return LiveLocationSharer::instance().anyWatched(); };
-        return new LiveLinks(std::move(setup));
+        static AppLiveLinkHost host;
+        static ChatLiveLinkChats chats(VeltoChat::instance());
+        return new LiveLinks(host, chats, host);
     }();
     return *links;
 }

@@ -62,7 +62,8 @@ struct RouterCheck::Run {
     }
 };
 
-RouterCheck::RouterCheck(Setup setup) : setup_(std::move(setup)) {}
+RouterCheck::RouterCheck(RouterCheckHost& host, std::shared_ptr<ApiClient> api, StunServer first, StunServer second)
+    : host_(host), api_(std::move(api)), first_(std::move(first)), second_(std::move(second)) {}
 
 RouterCheck::StunServer RouterCheck::stunFromSetting(const std::optional<QStringList>& value, int index) {
     const StunServer builtIn = index == 0 ? firstStun : secondStun;
@@ -75,32 +76,39 @@ RouterCheck::StunServer RouterCheck::stunFromSetting(const std::optional<QString
     return StunServer{entry.left(colon), quint16(port)};
 }
 
+namespace {
+
+// The account and the calls' STUN setting of the app.
+class AppRouterCheckHost final : public RouterCheckHost {
+public:
+    QString token() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->deviceToken : QString();
+    }
+    qint64 account() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return VeltoAccount::instance().signedIn() && account ? account->userId : qint64(0);
+    }
+    bool publicStun() const override { return !VeltoCalls::hooks.stunServers || !VeltoCalls::hooks.stunServers().isEmpty(); }
+};
+
+}  // namespace
+
 RouterCheck& RouterCheck::instance() {
-    static RouterCheck check([] {
+    static AppRouterCheckHost host;
+    static RouterCheck check = [] {
         const std::optional<QStringList> setting = Preferences::instance().getTextList(stunSetting);
-        return Setup{
-            std::make_shared<ApiClient>(ApiClient::kDefaultTimeout),
-            [] {
-                const auto& account = VeltoAccount::instance().account();
-                return account ? account->deviceToken : QString();
-            },
-            [] {
-                const auto& account = VeltoAccount::instance().account();
-                return VeltoAccount::instance().signedIn() && account ? account->userId : qint64(0);
-            },
-            stunFromSetting(setting, 0),
-            stunFromSetting(setting, 1),
-            [] { return !VeltoCalls::hooks.stunServers || !VeltoCalls::hooks.stunServers().isEmpty(); },
-        };
-    }());
+        return RouterCheck(host, std::make_shared<ApiClient>(ApiClient::kDefaultTimeout), stunFromSetting(setting, 0),
+                           stunFromSetting(setting, 1));
+    }();
     return check;
 }
 
-bool RouterCheck::done() const { return doneFor_ != 0 && setup_.account && setup_.account() == doneFor_; }
+bool RouterCheck::done() const { return doneFor_ != 0 && host_.account() == doneFor_; }
 
 QCoro::Task<> RouterCheck::run() {
-    const qint64 account = setup_.account ? setup_.account() : 0;
-    if (account == 0 || done() || (setup_.publicStun && !setup_.publicStun())) co_return;
+    const qint64 account = host_.account();
+    if (account == 0 || done() || !host_.publicStun()) co_return;
     auto sharing = running_.run([this, account] { return measure(account); });
     co_await sharing;
 }
@@ -166,18 +174,18 @@ QCoro::Task<> RouterCheck::measure(qint64 account) {
 QCoro::Task<> RouterCheck::measureOn(std::shared_ptr<Run> run, qint64 account) {
     if (!run->socket.bind(QHostAddress::AnyIPv4, 0)) throw std::runtime_error(run->socket.errorString().toStdString());
     QObject::connect(&run->socket, &QUdpSocket::readyRead, [held = run.get()] { held->read(); });
-    auto asking = stun(run, setup_.first);
+    auto asking = stun(run, first_);
     const std::optional<quint16> firstPort = co_await asking;
     if (!firstPort) co_return;
-    auto askingAgain = stun(run, setup_.second);
+    auto askingAgain = stun(run, second_);
     const std::optional<quint16> secondPort = co_await askingAgain;
     if (!secondPort) co_return;
     const QString mapping = *firstPort == *secondPort ? QStringLiteral("same") : QStringLiteral("varies");
 
-    const QString token = setup_.token ? setup_.token() : QString();
+    const QString token = host_.token();
     ApiClient::SendOptions once;
     once.once = true;
-    auto knocking = setup_.api->send(QStringLiteral("POST"), knockPath, Json{{"port", *firstPort}}, token, once);
+    auto knocking = api_->send(QStringLiteral("POST"), knockPath, Json{{"port", *firstPort}}, token, once);
     const Json knock = co_await knocking;
     QString filtering;
     const QString knockToken = json::text(knock, "token");
@@ -196,7 +204,7 @@ QCoro::Task<> RouterCheck::measureOn(std::shared_ptr<Run> run, qint64 account) {
     ApiClient::SendOptions report;
     report.once = true;
     report.allowEmpty = true;
-    auto reporting = setup_.api->send(QStringLiteral("POST"), reportPath,
+    auto reporting = api_->send(QStringLiteral("POST"), reportPath,
                                       Json{{"mapping", mapping.toStdString()}, {"filtering", filtering.toStdString()}},
                                       token, report);
     co_await reporting;

@@ -21,6 +21,20 @@ class QUdpSocket;
 
 namespace velto {
 
+// What the router check reads of the rest of the app.
+class RouterCheckHost {
+public:
+    // The signed-in account's device token and user id (empty and 0 when signed out).
+    virtual QString token() const = 0;
+    virtual qint64 account() const = 0;
+    // False while the device is set to ask no public STUN server (the loopback setting of
+    // calls): there is nothing to check then.
+    virtual bool publicStun() const = 0;
+
+protected:
+    ~RouterCheckHost() = default;
+};
+
 class RouterCheck {
 public:
     static constexpr std::chrono::milliseconds stunWithin{1500};
@@ -44,19 +58,9 @@ public:
     // reads as a host and a port, the built-in one.
     static StunServer stunFromSetting(const std::optional<QStringList>& value, int index);
 
-    struct Setup {
-        std::shared_ptr<ApiClient> api;
-        // The signed-in account's device token and user id (empty and 0 when signed out).
-        std::function<QString()> token;
-        std::function<qint64()> account;
-        StunServer first = firstStun;
-        StunServer second = secondStun;
-        // False while the device is set to ask no public STUN server (the loopback setting of
-        // calls): there is nothing to check then.
-        std::function<bool()> publicStun;
-    };
-
-    explicit RouterCheck(Setup setup);
+    // `host` outlives the check; `api` reaches the service; the two STUN servers are asked in turn.
+    RouterCheck(RouterCheckHost& host, std::shared_ptr<ApiClient> api, StunServer first = firstStun,
+                StunServer second = secondStun);
     static RouterCheck& instance();
 
     // Resolves when the check ran or was not needed; callers during a run share it. Never fails.
@@ -78,7 +82,10 @@ private:
     QCoro::Task<> measureOn(std::shared_ptr<Run> run, qint64 account);
     QCoro::Task<std::optional<quint16>> stun(std::shared_ptr<Run> run, StunServer server);
 
-    Setup setup_;
+    RouterCheckHost& host_;
+    std::shared_ptr<ApiClient> api_;
+    StunServer first_;
+    StunServer second_;
     qint64 doneFor_ = 0;  // the account whose check is done
     SharedRun<void> running_;
 };

@@ -18,7 +18,7 @@ namespace velto {
 namespace {
 
 bool callable(const ChatHandle& handle) {
-    const std::optional<CallChat> chat = CallScreens::sources().chat(handle.key);
+    const std::optional<CallChat> chat = CallScreens::host().chat(handle.key);
     return chat && chat->groupId <= 0 && chat->userId > 0;
 }
 
@@ -32,7 +32,7 @@ const ChatMenuItem& callBarAction() {
         .shows =
             [](const ChatHandle& handle) {
                 if (!callable(handle)) return false;
-                if (CallScreens::hooks.probeRoute) CallScreens::hooks.probeRoute(CallScreens::sources().chat(handle.key)->userId);
+                if (CallScreens::hooks.probeRoute) CallScreens::hooks.probeRoute(CallScreens::host().chat(handle.key)->userId);
                 return true;
             },
         .run = [](QWidget* context, const ChatHandle& handle) { return startCall(context, handle, false); }};
@@ -50,8 +50,8 @@ const ChatMenuItem& videoCallMenuItem() {
 
 QCoro::Task<> startCall(QWidget* context, ChatHandle handle, bool video) {
     QPointer<QWidget> still(context);
-    const CallScreens::Sources& sources = CallScreens::sources();
-    const std::optional<CallChat> chat = sources.chat(handle.key);
+    CallScreenHost& host = CallScreens::host();
+    const std::optional<CallChat> chat = host.chat(handle.key);
     if (!chat || chat->userId <= 0) co_return;
     VeltoCalls& calls = CallScreens::calls();
     if (calls.inProgress()) {
@@ -61,7 +61,7 @@ QCoro::Task<> startCall(QWidget* context, ChatHandle handle, bool video) {
     }
     const qint64 friendId = chat->userId;
     const QString name = chat->name;
-    auto asking = sources.appearOnlineFirst(context, friendId, QStringLiteral("call them"), name);
+    auto asking = host.appearOnlineFirst(context, friendId, QStringLiteral("call them"), name);
     if (!co_await asking || !still) co_return;
     CallConfirmParts parts{
         .routeLine = [friendId](QWidget* parent) { return new CallRouteLine(friendId, false, true, parent); },
@@ -77,7 +77,7 @@ QCoro::Task<> startCall(QWidget* context, ChatHandle handle, bool video) {
     if (!co_await confirming || !still) co_return;
     // The relay servers are on their way while the call is set up.
     CallRelay::instance().warm();
-    const std::optional<CallChat> again = sources.chat(handle.key);
+    const std::optional<CallChat> again = host.chat(handle.key);
     startTask(QStringLiteral("call"), calls.call(friendId, again ? again->name : name, video));
     if (!still) co_return;
     auto showing = showCallPage(still);

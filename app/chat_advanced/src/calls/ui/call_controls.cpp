@@ -71,9 +71,9 @@ CallControls::CallControls(VeltoCalls& calls, QWidget* page, QVBoxLayout* column
     column->addWidget(drawer);
     drawer_ = new CallDrawer(calls_, page, controls_, box_, handle_);
     drawer_->setOrder(inOrder());
-    handle_->onToggle = [this] { drawer_->toggle(); };
-    handle_->onTuck = [this] { drawer_->tuck(); };
-    handle_->onUntuck = [this] { drawer_->untuck(); };
+    connect(handle_, &CallDrawerHandle::toggleWanted, this, [this] { drawer_->toggle(); });
+    connect(handle_, &CallDrawerHandle::tuckWanted, this, [this] { drawer_->tuck(); });
+    connect(handle_, &CallDrawerHandle::untuckWanted, this, [this] { drawer_->untuck(); });
     bottomGap_ = new QWidget(page);
     column->addWidget(bottomGap_);
 }
@@ -84,7 +84,7 @@ QWidget* CallControls::makeRingingControls() {
     row->setContentsMargins(0, 0, 0, 0);
     accept_ = new PageTask(this, QStringLiteral("call answer"), [this]() -> QCoro::Task<> {
         const CallState state = calls_.state();
-        auto asking = guarded(this, CallScreens::sources().appearOnlineFirst(page_, state.peerUserId, QStringLiteral("answer"),
+        auto asking = guarded(this, CallScreens::host().appearOnlineFirst(page_, state.peerUserId, QStringLiteral("answer"),
                                                                               nameOr(state.peerName, QStringLiteral("them"))));
         if (!co_await asking) co_return;
         if (!state.callId || !calls_.state().still(*state.callId, CallPhase::ringing)) co_return;

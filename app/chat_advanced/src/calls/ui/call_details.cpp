@@ -164,8 +164,8 @@ QWidget* callDetailsContent(const ChatLine& line, const QString& chatName, bool 
 QCoro::Task<> showCallDetails(QWidget* context, ChatHandle handle, ChatLine line) {
     if (!line.call) co_return;
     QPointer<QWidget> still(context);
-    const CallScreens::Sources& sources = CallScreens::sources();
-    const std::optional<CallChat> chat = sources.chat(handle.key);
+    CallScreenHost& host = CallScreens::host();
+    const std::optional<CallChat> chat = host.chat(handle.key);
     const QString chatName = chat ? chat->name : QString();
     const ChatMenuItem& again = line.call->video ? videoCallMenuItem() : callBarAction();
     const bool callBack = VeltoChatExtensions::active() && again.offered(handle);
@@ -185,7 +185,7 @@ QCoro::Task<> showCallDetails(QWidget* context, ChatHandle handle, ChatLine line
                                         .confirmLabel = QStringLiteral("Delete"),
                                         .destructive = true});
         if (!co_await confirming || !still) co_return;
-        sources.removeHere(handle.key, line.id);
+        host.removeHere(handle.key, line.id);
     }
 }
 

@@ -30,9 +30,7 @@ CallDrawerHandle::CallDrawerHandle(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onToggle) onToggle();
-    });
+    connect(this, &QAbstractButton::clicked, this, &CallDrawerHandle::toggleWanted);
     setTucked(false);
 }
 
@@ -136,9 +134,9 @@ void CallDrawerHandle::fling(double speed) {
     // Up while tucked brings the controls out; down, or a release without speed, while they are
     // out tucks them. Other flings leave the drawer as it is.
     if (tucked_ && speed < 0) {
-        if (onUntuck) onUntuck();
+        Q_EMIT untuckWanted();
     } else if (!tucked_ && speed >= 0) {
-        if (onTuck) onTuck();
+        Q_EMIT tuckWanted();
     }
 }
 

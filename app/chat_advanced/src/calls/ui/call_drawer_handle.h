@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QMargins>
 #include <QVector>
-#include <functional>
 
 namespace velto {
 
@@ -28,13 +27,14 @@ public:
     // Where the pill stands inside the widget, which keeps room around it for the swell.
     QRect pill() const;
 
-    // A tap toggles; a fling asks for one side.
-    std::function<void()> onToggle;
-    std::function<void()> onTuck;
-    std::function<void()> onUntuck;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    // A tap asks to toggle the drawer; a fling asks for one side.
+    void toggleWanted();
+    void tuckWanted();
+    void untuckWanted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

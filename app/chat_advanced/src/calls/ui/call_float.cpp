@@ -129,7 +129,7 @@ private:
 // the coroutine's own argument: it is still read after the question has been answered.
 QCoro::Task<> answerRinging(CallState state) {
     if (QWidget* root = Navigator::root()) {
-        auto asking = CallScreens::sources().appearOnlineFirst(root, state.peerUserId, QStringLiteral("answer"),
+        auto asking = CallScreens::host().appearOnlineFirst(root, state.peerUserId, QStringLiteral("answer"),
                                                                state.peerName.isEmpty() ? QStringLiteral("Velto call") : state.peerName);
         if (!co_await asking) co_return;
     }

@@ -94,11 +94,11 @@ QCoro::Task<> declineWithMessage(const QWidget* context) {
                                                           .title = QStringLiteral("Decline and tell ") + name});
     const std::optional<QString> chosen = co_await choosing;
     if (!chosen || !still) co_return;
-    auto asking = CallScreens::sources().appearOnlineFirst(still, state.peerUserId, QStringLiteral("reply"), name);
+    auto asking = CallScreens::host().appearOnlineFirst(still, state.peerUserId, QStringLiteral("reply"), name);
     if (!co_await asking) co_return;
     if (state.callId && calls.state().still(*state.callId, CallPhase::ringing) && calls.state().peerUserId == state.peerUserId)
         calls.decline();
-    auto sending = CallScreens::sources().sendText(state.peerUserId, *chosen);
+    auto sending = CallScreens::host().sendText(state.peerUserId, *chosen);
     co_await sending;
 }
 

@@ -35,10 +35,22 @@ private:
     QSoundEffect effect_;
 };
 
+// The chats' tones on the ringtone player.
+class ChatRingtones final : public CallRingtones {
+public:
+    std::optional<QString> toneOf(qint64 userId, bool video) const override {
+        const Conversation* chat = VeltoChat::instance().conversation(Conversation::keyFor(userId));
+        if (!chat) return std::nullopt;
+        return video ? chat->fields().videoRingtone : chat->fields().callRingtone;
+    }
+    QCoro::Task<> ring(std::optional<QString> tone) override { return VeltoRingtones::ring(std::move(tone)); }
+    void quiet() override { VeltoRingtones::stop(); }
+};
+
 }  // namespace
 
-VeltoCallRinger::VeltoCallRinger(VeltoCalls& calls, Sources sources, std::unique_ptr<RingbackPlayer> player, QObject* parent)
-    : QObject(parent), calls_(calls), sources_(std::move(sources)), player_(std::move(player)) {
+VeltoCallRinger::VeltoCallRinger(VeltoCalls& calls, CallRingtones& tones, std::unique_ptr<RingbackPlayer> player, QObject* parent)
+    : QObject(parent), calls_(calls), tones_(tones), player_(std::move(player)) {
     connect(&calls_, &VeltoCalls::changed, this, &VeltoCallRinger::changed);
     connect(&RecordingNow::camera(), &Listenable::changed, this, &VeltoCallRinger::changed);
     changed();
@@ -46,20 +58,13 @@ VeltoCallRinger::VeltoCallRinger(VeltoCalls& calls, Sources sources, std::unique
 
 VeltoCallRinger::~VeltoCallRinger() {
     if (ringback_) stopRingback();
-    if (ringing_ && sources_.quiet) sources_.quiet();
+    if (ringing_) tones_.quiet();
 }
 
 void VeltoCallRinger::install() {
     static VeltoCallRinger* ringer = [] {
-        Sources sources;
-        sources.toneOf = [](qint64 userId, bool video) -> std::optional<QString> {
-            const Conversation* chat = VeltoChat::instance().conversation(Conversation::keyFor(userId));
-            if (!chat) return std::nullopt;
-            return video ? chat->fields().videoRingtone : chat->fields().callRingtone;
-        };
-        sources.ring = [](std::optional<QString> tone) { return VeltoRingtones::ring(std::move(tone)); };
-        sources.quiet = [] { VeltoRingtones::stop(); };
-        return new VeltoCallRinger(VeltoCalls::instance(), std::move(sources), {}, &VeltoCalls::instance());
+        static ChatRingtones tones;
+        return new VeltoCallRinger(VeltoCalls::instance(), tones, {}, &VeltoCalls::instance());
     }();
     Q_UNUSED(ringer);
 }
@@ -75,10 +80,10 @@ void VeltoCallRinger::changed() {
     if (ringing == ringing_) return;
     ringing_ = ringing;
     if (ringing) {
-        const std::optional<QString> tone = sources_.toneOf ? sources_.toneOf(call.peerUserId, call.videoCall) : std::nullopt;
-        if (sources_.ring) startTask(QStringLiteral("call ringtone"), sources_.ring(tone));
-    } else if (sources_.quiet) {
-        sources_.quiet();
+        const std::optional<QString> tone = tones_.toneOf(call.peerUserId, call.videoCall);
+        startTask(QStringLiteral("call ringtone"), tones_.ring(tone));
+    } else {
+        tones_.quiet();
     }
 }
 

@@ -5,7 +5,6 @@
 // machine without a sound device calls in silence.
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -23,21 +22,27 @@ public:
     virtual void stop() = 0;
 };
 
+// The ringtones of the chats, and the device that rings them.
+class CallRingtones {
+public:
+    // The tone the conversation with the member rings with: its video tone for a video call.
+    virtual std::optional<QString> toneOf(qint64 userId, bool video) const = 0;
+    virtual QCoro::Task<> ring(std::optional<QString> tone) = 0;
+    virtual void quiet() = 0;
+
+protected:
+    ~CallRingtones() = default;
+};
+
 class VeltoCallRinger : public QObject {
     Q_OBJECT
 public:
     static inline const QString assetPrefix = QStringLiteral("packages/velto_chat_advanced/assets/");
     static inline const QString ringbackSound = QStringLiteral("sounds/ringback.wav");
 
-    struct Sources {
-        // The tone the conversation with the member rings with: its video tone for a video call.
-        std::function<std::optional<QString>(qint64 userId, bool video)> toneOf;
-        std::function<QCoro::Task<>(std::optional<QString> tone)> ring;
-        std::function<void()> quiet;
-    };
-
-    // Without a player the sound device's is made when the ringback first plays.
-    VeltoCallRinger(VeltoCalls& calls, Sources sources, std::unique_ptr<RingbackPlayer> player = {},
+    // `tones` outlives the ringer. Without a player the sound device's is made when the
+    // ringback first plays.
+    VeltoCallRinger(VeltoCalls& calls, CallRingtones& tones, std::unique_ptr<RingbackPlayer> player = {},
                     QObject* parent = nullptr);
     ~VeltoCallRinger() override;
     // The app's ringer, following the app's engine and the chats' tones; once per process.
@@ -52,7 +57,7 @@ private:
     void stopRingback();
 
     VeltoCalls& calls_;
-    Sources sources_;
+    CallRingtones& tones_;
     std::unique_ptr<RingbackPlayer> player_;
     bool ringback_ = false;
     bool ringing_ = false;

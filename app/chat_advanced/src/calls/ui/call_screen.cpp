@@ -223,7 +223,7 @@ CallScreen::CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column)
     const CallState& state = calls_.state();
     // Over video the other party's picture fills the page behind everything.
     far_ = new CallVideoView(false, page);
-    far_->onTap = [this] { emit picturePressed(); };
+    connect(far_, &CallVideoView::tapped, this, &CallScreen::picturePressed);
     far_->hide();
     self_ = new CallSelfView(page);
     self_->hide();
@@ -235,7 +235,7 @@ CallScreen::CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column)
     picture_ = new MemberPicture({.userId = state.peerUserId, .name = state.peerName, .radius = 100}, page);
     column->addWidget(picture_, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    nickname_ = CallScreens::sources().nickname();
+    nickname_ = CallScreens::host().nickname();
 }
 
 QHBoxLayout* CallScreen::makeHeading() {

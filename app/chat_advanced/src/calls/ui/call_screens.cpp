@@ -10,32 +10,41 @@
 
 namespace velto {
 
-CallScreens::Sources CallScreens::Sources::app() {
-    Sources sources;
-    sources.calls = []() -> VeltoCalls& { return VeltoCalls::instance(); };
-    sources.appearOnlineFirst = [](const QWidget* context, qint64 userId, QString action, QString name) {
-        return velto::appearOnlineFirst(context, userId, std::move(action), std::move(name), AppearOffline::instance());
-    };
-    sources.sendText = [](qint64 userId, QString text) -> QCoro::Task<> {
-        auto sending = VeltoChat::instance().send(Conversation::keyFor(userId), std::move(text));
-        co_await sending;
-    };
-    sources.chat = [](const QString& key) -> std::optional<CallChat> {
-        VeltoChat& chat = VeltoChat::instance();
-        const Conversation* conversation = chat.conversation(key);
-        if (!conversation) return std::nullopt;
-        return CallChat{conversation->userId(), conversation->groupId(), chat.nameOf(*conversation)};
-    };
-    sources.removeHere = [](const QString& key, const QString& lineId) {
-        VeltoChat::instance().removeHere(key, {lineId});
-    };
-    sources.nickname = [] { return AccountStore(Preferences::instance(), secureStorage()).readNickname(); };
-    return sources;
+VeltoCalls& AppCallScreenHost::calls() { return VeltoCalls::instance(); }
+
+QCoro::Task<bool> AppCallScreenHost::appearOnlineFirst(const QWidget* context, qint64 userId, QString action, QString name) {
+    return velto::appearOnlineFirst(context, userId, std::move(action), std::move(name), AppearOffline::instance());
 }
 
-CallScreens::Sources& CallScreens::sources() {
-    static Sources sources = Sources::app();
-    return sources;
+QCoro::Task<> AppCallScreenHost::sendText(qint64 userId, QString text) {
+    auto sending = VeltoChat::instance().send(Conversation::keyFor(userId), std::move(text));
+    co_await sending;
 }
+
+std::optional<CallChat> AppCallScreenHost::chat(const QString& key) const {
+    VeltoChat& chat = VeltoChat::instance();
+    const Conversation* conversation = chat.conversation(key);
+    if (!conversation) return std::nullopt;
+    return CallChat{conversation->userId(), conversation->groupId(), chat.nameOf(*conversation)};
+}
+
+void AppCallScreenHost::removeHere(const QString& key, const QString& lineId) { VeltoChat::instance().removeHere(key, {lineId}); }
+
+std::optional<QString> AppCallScreenHost::nickname() const {
+    return AccountStore(Preferences::instance(), secureStorage()).readNickname();
+}
+
+namespace {
+
+CallScreenHost* given = nullptr;
+
+}  // namespace
+
+CallScreenHost& CallScreens::host() {
+    static AppCallScreenHost app;
+    return given ? *given : app;
+}
+
+void CallScreens::use(CallScreenHost* host) { given = host; }
 
 }  // namespace velto

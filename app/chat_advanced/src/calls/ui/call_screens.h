@@ -2,7 +2,7 @@
 // What the call screens reach of the rest of the app: the call engine, the appear-online
 // question, the chats (a chat's friend, sending a line, removing one here) and the member's
 // nickname; and the slots that later parts fill (how the last call connected, voicemail, the
-// way to a member). Tests put their own sources in place.
+// way to a member). Tests put their own host in place.
 #include "chat_advanced/src/calls/call_route.h"
 #include "toolkit_core/src/hooks.h"
 
@@ -31,6 +31,35 @@ struct CallChat {
     QString name;        // the chat's name
 };
 
+// What the call screens reach of the rest of the app.
+class CallScreenHost {
+public:
+    virtual VeltoCalls& calls() = 0;
+    // True when `action` ("answer", "reply", "call them") may go ahead towards the member.
+    virtual QCoro::Task<bool> appearOnlineFirst(const QWidget* context, qint64 userId, QString action, QString name) = 0;
+    virtual QCoro::Task<> sendText(qint64 userId, QString text) = 0;
+    virtual std::optional<CallChat> chat(const QString& chatKey) const = 0;
+    virtual void removeHere(const QString& chatKey, const QString& lineId) = 0;
+    virtual std::optional<QString> nickname() const = 0;
+
+protected:
+    ~CallScreenHost() = default;
+};
+
+// The app's: the engine singleton, the chat engine and the account. A test derives from it to
+// put its own engine or answers in place.
+class AppCallScreenHost : public CallScreenHost {
+public:
+    virtual ~AppCallScreenHost() = default;
+
+    VeltoCalls& calls() override;
+    QCoro::Task<bool> appearOnlineFirst(const QWidget* context, qint64 userId, QString action, QString name) override;
+    QCoro::Task<> sendText(qint64 userId, QString text) override;
+    std::optional<CallChat> chat(const QString& chatKey) const override;
+    void removeHere(const QString& chatKey, const QString& lineId) override;
+    std::optional<QString> nickname() const override;
+};
+
 struct CallScreens {
     struct Hooks {
         std::function<CallRouteFacts(qint64 userId)> routeOf;
@@ -44,20 +73,11 @@ struct CallScreens {
     };
     static inline Hooks hooks;
 
-    struct Sources {
-        std::function<VeltoCalls&()> calls;
-        // True when `action` ("answer", "reply", "call them") may go ahead towards the member.
-        std::function<QCoro::Task<bool>(const QWidget* context, qint64 userId, QString action, QString name)>
-            appearOnlineFirst;
-        std::function<QCoro::Task<>(qint64 userId, QString text)> sendText;
-        std::function<std::optional<CallChat>(const QString& chatKey)> chat;
-        std::function<void(const QString& chatKey, const QString& lineId)> removeHere;
-        std::function<std::optional<QString>()> nickname;
-        // The app's: the engine singleton, the chat engine and the account.
-        static Sources app();
-    };
-    static Sources& sources();
-    static VeltoCalls& calls() { return sources().calls(); }
+    // What the screens read: the app's, unless a test put its own in place (it outlives its
+    // use); none puts the app's back.
+    static CallScreenHost& host();
+    static void use(CallScreenHost* host);
+    static VeltoCalls& calls() { return host().calls(); }
 };
 
 }  // namespace velto

@@ -32,7 +32,7 @@ void CallVideoView::take(const VideoFrame& frame) {
 }
 
 void CallVideoView::mouseReleaseEvent(QMouseEvent*) {
-    if (onTap) onTap();
+    emit tapped();
 }
 
 void CallVideoView::paintEvent(QPaintEvent*) {

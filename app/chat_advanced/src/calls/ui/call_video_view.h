@@ -27,8 +27,9 @@ public:
     void setLook(bool mirrored, bool whole);
     // Rounds the view's corners (0: square).
     void setRounding(int radius);
+Q_SIGNALS:
     // A click on the picture.
-    std::function<void()> onTap;
+    void tapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

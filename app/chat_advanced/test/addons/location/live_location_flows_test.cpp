@@ -19,6 +19,24 @@ QCoro::Task<> keep(std::optional<bool>* into, QCoro::Task<bool> task) {
     *into = value;
 }
 
+// The chat engine a sharer reads, a fixed token and a count of the agreements' reloads.
+class EngineShareHost final : public LiveShareHost {
+public:
+    EngineShareHost(std::unique_ptr<VeltoChat>& engine, QString token, int* reloads = nullptr)
+        : engine_(engine), token_(std::move(token)), reloads_(reloads) {}
+
+    VeltoChat& chat() override { return *engine_; }
+    QString token() const override { return token_; }
+    void reloadAgreements() override {
+        if (reloads_) ++*reloads_;
+    }
+
+private:
+    std::unique_ptr<VeltoChat>& engine_;
+    QString token_;
+    int* reloads_;
+};
+
 class LiveLocationFlowsTest : public ChatPageTest {
 protected:
     LiveLocationFlowsTest() {
@@ -75,8 +93,8 @@ protected:
 
     places_test::FakeGeolocation where;
     LiveLocationPace pace{&prefs};
-    LiveLocationSharer sharer{LiveLocationSharer::Setup{[this]() -> VeltoChat& { return *chat; },
-                                                        [] { return QStringLiteral("token-7"); }, [] {}, &pace}};
+    EngineShareHost host{chat, QStringLiteral("token-7")};
+    LiveLocationSharer sharer{host, &pace};
     QStringList said;
 };
 

@@ -71,25 +71,12 @@ TEST(CallDetailRows, RowsFollowTheCall) {
 
 // The details sheet of a call line in the chat with Bea, and the call actions of that chat,
 // with Ada's engine on the fake network.
-class CallSheetTest : public ::testing::Test {
+class CallSheetTest : public ::testing::Test, public AppCallScreenHost {
 protected:
     CallSheetTest() {
         network.names = {{ada, "Ada"}, {bea, "Bea"}};
         ChatStyle::hooks.forced = ChatInterface::advanced;
         registerCallPages();
-        CallScreens::sources().calls = [this]() -> VeltoCalls& { return a; };
-        CallScreens::sources().appearOnlineFirst = [this](const QWidget*, qint64 userId, QString action,
-                                                          QString) -> QCoro::Task<bool> {
-            asked.append(QStringLiteral("%1 %2").arg(action).arg(userId));
-            co_return mayShowOnline;
-        };
-        CallScreens::sources().chat = [](const QString& key) -> std::optional<CallChat> {
-            if (key == Conversation::keyFor(bea)) return CallChat{bea, 0, "Bea"};
-            if (key == Conversation::keyForGroup(5)) return CallChat{0, 5, "Walkers"};
-            return std::nullopt;
-        };
-        CallScreens::sources().removeHere = [this](const QString& key, const QString& id) { removed.append(key + " " + id); };
-        CallScreens::sources().nickname = [] { return std::optional<QString>(); };
         handle.key = Conversation::keyFor(bea);
         handle.say = [this](const QString& text) { said.append(text); };
         navigator.resize(420, 760);
@@ -97,6 +84,19 @@ protected:
         navigator.push(PageRoute::of([] { return new QWidget; }));
         time.advance(0ms);
     }
+
+    VeltoCalls& calls() override { return a; }
+    QCoro::Task<bool> appearOnlineFirst(const QWidget*, qint64 userId, QString action, QString) override {
+        asked.append(QStringLiteral("%1 %2").arg(action).arg(userId));
+        co_return mayShowOnline;
+    }
+    std::optional<CallChat> chat(const QString& key) const override {
+        if (key == Conversation::keyFor(bea)) return CallChat{bea, 0, "Bea"};
+        if (key == Conversation::keyForGroup(5)) return CallChat{0, 5, "Walkers"};
+        return std::nullopt;
+    }
+    void removeHere(const QString& key, const QString& id) override { removed.append(key + " " + id); }
+    std::optional<QString> nickname() const override { return std::nullopt; }
 
     void openSheet(ChatCall call) {
         const ChatLine line{.id = "l1", .text = "Velto call · 1:15", .call = std::move(call)};
@@ -111,7 +111,7 @@ protected:
     VirtualTime time;
     ScopedRestore<VeltoCalls::Hooks> callHooks{VeltoCalls::hooks};
     ScopedRestore<CallScreens::Hooks> screenHooks{CallScreens::hooks};
-    ScopedRestore<CallScreens::Sources> sources{CallScreens::sources()};
+    ScreensReading screens{this};
     ScopedRestore<ChatStyle::Hooks> style{ChatStyle::hooks};
     RouteRegistry::Scope routes;
     CallNetwork network;

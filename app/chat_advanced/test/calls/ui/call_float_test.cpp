@@ -19,14 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class CallFloatTest : public ::testing::Test {
+class CallFloatTest : public ::testing::Test, public AppCallScreenHost {
 protected:
     CallFloatTest() {
         network.names = {{ada, "Ada"}, {bea, "Bea"}};
-        CallScreens::sources().calls = [this]() -> VeltoCalls& { return b; };
-        CallScreens::sources().appearOnlineFirst = [](const QWidget*, qint64, QString, QString) -> QCoro::Task<bool> {
-            co_return true;
-        };
         CallFloat::rememberedPlace().reset();
         host.resize(420, 760);
         layer = CallFloat::wrap(new QWidget, &host);
@@ -34,6 +30,13 @@ protected:
         host.show();
     }
     ~CallFloatTest() override { CallFloat::rememberedPlace().reset(); }
+
+    VeltoCalls& calls() override { return b; }
+    // The member allows it, at once or after two seconds.
+    QCoro::Task<bool> appearOnlineFirst(const QWidget*, qint64, QString, QString) override {
+        if (answerTakesTime) co_await delay(2s);
+        co_return true;
+    }
 
     FloatingCall* window() const { return layer->findChild<FloatingCall*>(); }
     void ring() {
@@ -44,13 +47,14 @@ protected:
 
     VirtualTime time;
     ScopedRestore<VeltoCalls::Hooks> callHooks{VeltoCalls::hooks};
-    ScopedRestore<CallScreens::Sources> sources{CallScreens::sources()};
+    ScreensReading screens{this};
     CallNetwork network;
     VeltoCalls& a = network.add(ada);
     VeltoCalls& b = network.add(bea);
     QWidget host;
     QWidget* layer = nullptr;
     ScreenProbe probe{&host};
+    bool answerTakesTime = false;
 };
 
 TEST_F(CallFloatTest, ItShowsWhileTheCallRunsAndItsPageIsClosed) {
@@ -92,10 +96,7 @@ TEST_F(CallFloatTest, ItShowsWhileTheCallRunsAndItsPageIsClosed) {
 // The call is answered only once the member has said they appear online, a question that takes
 // its time: what the answer needs of the ringing call is still there when it comes.
 TEST_F(CallFloatTest, AnswerWaitsForTheAppearOnlineQuestion) {
-    CallScreens::sources().appearOnlineFirst = [](const QWidget*, qint64, QString, QString) -> QCoro::Task<bool> {
-        co_await delay(2s);
-        co_return true;
-    };
+    answerTakesTime = true;
     Navigator root;  // the question is asked over the program's root
     ring();
     ASSERT_TRUE(probe.click("Answer"));

@@ -55,7 +55,7 @@ bool middleIs(QWidget* view, QColor colour) {
 
 // Ada has a red front camera and a blue back one; Bea has the same, or no camera. Ada places a
 // video call, Bea answers, and the call page of one of them is open on a navigator of its own.
-class CallPageCameraTest : public ::testing::Test {
+class CallPageCameraTest : public ::testing::Test, public AppCallScreenHost {
 protected:
     static constexpr QRgb red = 0xFFC00000;
     static constexpr QRgb blue = 0xFF0000C0;
@@ -66,7 +66,7 @@ protected:
         options.backCamera = solidCamera(blue);
         rtc = std::make_unique<GstWebRtc>(options);
         beaDevice = std::make_unique<NoCamera>(*rtc);
-        const auto noStun = [](VeltoCalls::Setup& setup) { setup.stunServers = {}; };
+        const auto noStun = [](CallNetwork::Host& host) { host.stun = {}; };
         network.names = {{ada, "Ada"}, {bea, "Bea"}};
         VeltoCalls& a = network.add(ada, noStun, rtc.get());
         VeltoCalls& b = network.add(bea, noStun, beaHasCamera ? static_cast<RtcDevice*>(rtc.get()) : beaDevice.get());
@@ -77,7 +77,7 @@ protected:
         navigator.show();
         navigator.push(PageRoute::of([] { return new QWidget; }));
         VeltoCalls& shown = beasPage ? b : a;
-        CallScreens::sources().calls = [&shown]() -> VeltoCalls& { return shown; };
+        shownCalls = &shown;
         startTask("test call", a.call(bea, QStringLiteral("Bea"), true));
         ASSERT_TRUE(QTest::qWaitFor([&] { return b.state().phase == CallPhase::ringing; }, kCameraWaitMs));
         startTask("test accept", b.accept());
@@ -99,6 +99,7 @@ protected:
         };
         EXPECT_TRUE(QTest::qWaitFor(closed, kCameraWaitMs));
     }
+    VeltoCalls& calls() override { return shownCalls ? *shownCalls : AppCallScreenHost::calls(); }
     CallPage* page() const { return navigator.findChild<CallPage*>(); }
     CallSelfView* selfView() const { return page() ? page()->findChild<CallSelfView*>() : nullptr; }
     // The compact form's picture: the shown view, other than the self view, that fills the page.
@@ -111,13 +112,14 @@ protected:
 
     ScopedRestore<VeltoCalls::Hooks> callHooks{VeltoCalls::hooks};
     ScopedRestore<CallScreens::Hooks> screenHooks{CallScreens::hooks};
-    ScopedRestore<CallScreens::Sources> sources{CallScreens::sources()};
+    ScreensReading screens{this};
     RouteRegistry::Scope routes;
     std::unique_ptr<GstWebRtc> rtc;
     std::unique_ptr<NoCamera> beaDevice;
     CallNetwork network;
     VeltoCalls* adaCalls = nullptr;
     VeltoCalls* beaCalls = nullptr;
+    VeltoCalls* shownCalls = nullptr;  // the engine whose page shows
     std::vector<std::shared_ptr<RtcPeerConnection>> held;
     Navigator navigator;
 };

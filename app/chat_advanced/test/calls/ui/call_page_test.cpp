@@ -43,7 +43,7 @@ QImage solid(int width, int height, QColor colour) {
 
 // Two call engines on the fake network, and the call page of one of them on a navigator of
 // its own, on virtual time.
-class CallPageTest : public ::testing::Test {
+class CallPageTest : public ::testing::Test, public AppCallScreenHost {
 protected:
     CallPageTest() {
         network.names = {{ada, "Ada"}, {bea, "Bea"}};
@@ -56,17 +56,25 @@ protected:
 
     // The page shows `side`'s call; the member allows whatever the appear-online question asks.
     void onSide(VeltoCalls& side) {
-        CallScreens::sources().calls = [&side]() -> VeltoCalls& { return side; };
-        CallScreens::sources().appearOnlineFirst = [this](const QWidget*, qint64 userId, QString action,
-                                                          QString) -> QCoro::Task<bool> {
-            asked.append(QStringLiteral("%1 %2").arg(action).arg(userId));
-            co_return true;
-        };
-        CallScreens::sources().sendText = [this](qint64 userId, QString text) -> QCoro::Task<> {
-            sent.append(QStringLiteral("%1: %2").arg(userId).arg(text));
-            co_return;
-        };
-        CallScreens::sources().nickname = [] { return std::optional<QString>(); };
+        side_ = &side;
+    }
+    VeltoCalls& calls() override { return side_ ? *side_ : AppCallScreenHost::calls(); }
+    QCoro::Task<bool> appearOnlineFirst(const QWidget* context, qint64 userId, QString action, QString name) override {
+        if (!side_) return AppCallScreenHost::appearOnlineFirst(context, userId, std::move(action), std::move(name));
+        return allowed(userId, std::move(action));
+    }
+    QCoro::Task<> sendText(qint64 userId, QString text) override {
+        if (!side_) return AppCallScreenHost::sendText(userId, std::move(text));
+        return keepSent(userId, std::move(text));
+    }
+    std::optional<QString> nickname() const override { return side_ ? std::nullopt : AppCallScreenHost::nickname(); }
+    QCoro::Task<bool> allowed(qint64 userId, QString action) {
+        asked.append(QStringLiteral("%1 %2").arg(action).arg(userId));
+        co_return true;
+    }
+    QCoro::Task<> keepSent(qint64 userId, QString text) {
+        sent.append(QStringLiteral("%1: %2").arg(userId).arg(text));
+        co_return;
     }
     void open() {
         startTask(QStringLiteral("test call page"), showCallPage(&navigator));
@@ -104,7 +112,8 @@ protected:
     VirtualTime time;
     ScopedRestore<VeltoCalls::Hooks> callHooks{VeltoCalls::hooks};
     ScopedRestore<CallScreens::Hooks> screenHooks{CallScreens::hooks};
-    ScopedRestore<CallScreens::Sources> sources{CallScreens::sources()};
+    ScreensReading screens{this};
+    VeltoCalls* side_ = nullptr;  // the engine whose call the page shows, from onSide()
     RouteRegistry::Scope routes;
     CallNetwork network;
     VeltoCalls& a = network.add(ada);

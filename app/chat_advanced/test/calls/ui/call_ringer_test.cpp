@@ -22,22 +22,30 @@ private:
     QStringList& log_;
 };
 
+// The chats' tones by member and kind, rung into a log.
+class LoggedTones final : public CallRingtones {
+public:
+    explicit LoggedTones(QStringList& log) : log_(log) {}
+
+    std::optional<QString> toneOf(qint64 userId, bool video) const override {
+        return QStringLiteral("%1-%2").arg(userId).arg(video ? "video" : "call");
+    }
+    QCoro::Task<> ring(std::optional<QString> tone) override {
+        log_.append(QStringLiteral("ring ") + tone.value_or(QStringLiteral("default")));
+        co_return;
+    }
+    void quiet() override { log_.append(QStringLiteral("quiet")); }
+
+private:
+    QStringList& log_;
+};
+
 // A ringer on each side of a call between Ada and Bea, on virtual time.
 class CallRingerTest : public ::testing::Test {
 protected:
     CallRingerTest() { network.names = {{ada, "Ada"}, {bea, "Bea"}}; }
     ~CallRingerTest() override { RecordingNow::set(&camera, false); }
 
-    VeltoCallRinger::Sources tones(QStringList& log) {
-        return {.toneOf = [](qint64 userId, bool video) -> std::optional<QString> {
-                    return QStringLiteral("%1-%2").arg(userId).arg(video ? "video" : "call");
-                },
-                .ring = [&log](std::optional<QString> tone) -> QCoro::Task<> {
-                    log.append(QStringLiteral("ring ") + tone.value_or(QStringLiteral("default")));
-                    co_return;
-                },
-                .quiet = [&log] { log.append(QStringLiteral("quiet")); }};
-    }
     void call(bool video = false) {
         startTask("test call", a.call(bea, "Bea", video));
         time.advance(1s);
@@ -50,8 +58,10 @@ protected:
     VeltoCalls& b = network.add(bea);
     QStringList heardByAda;
     QStringList heardByBea;
-    VeltoCallRinger adaRinger{a, tones(heardByAda), std::make_unique<FakeRingback>(heardByAda)};
-    VeltoCallRinger beaRinger{b, tones(heardByBea), std::make_unique<FakeRingback>(heardByBea)};
+    LoggedTones adaTones{heardByAda};
+    LoggedTones beaTones{heardByBea};
+    VeltoCallRinger adaRinger{a, adaTones, std::make_unique<FakeRingback>(heardByAda)};
+    VeltoCallRinger beaRinger{b, beaTones, std::make_unique<FakeRingback>(heardByBea)};
     QObject camera;
 };
 
@@ -95,7 +105,9 @@ TEST(CallRinger, WithoutASoundDeviceTheRingbackIsADebugLine) {
     VeltoCalls& a = network.add(ada);
     network.add(bea);
     DebugLineCapture lines;
-    VeltoCallRinger ringer(a, {});  // the device's own player
+    QStringList rung;
+    LoggedTones tones{rung};
+    VeltoCallRinger ringer(a, tones);  // the device's own player
     startTask("test call", a.call(bea, "Bea", false));
     time.advance(1s);
     EXPECT_TRUE(ringer.ringbackPlays());

@@ -43,7 +43,7 @@ class BeamScreensTest : public ::testing::Test {
 protected:
     BeamScreensTest() {
         FileBeamScreens::sources().beams = [this]() -> FileBeams& { return *pair.ada.beams; };
-        pair.ada.beams->onSay = sayBeam;
+        QObject::connect(pair.ada.beams.get(), &FileBeams::said, sayBeam);
         theirs.resize(420, 600);
         Theme::provide(&theirs, AppTheme::light());
         time.advance(0ms);
@@ -117,11 +117,11 @@ TEST_F(BeamScreensTest, TheQuestionStartsNothingUntilConfirmed) {
 
 TEST_F(BeamScreensTest, BothDialogsFollowTheBeamToItsEndAndTheBannerSaysSo) {
     FileBeamDialog* dialog = nullptr;
-    pair.bea.beams->onOffer = [&] {
+    QObject::connect(pair.bea.beams.get(), &FileBeams::offerRang, [&] {
         dialog = new FileBeamDialog(*pair.bea.beams, &theirs);
         dialog->resize(400, 300);
         theirs.show();
-    };
+    });
     constexpr qint64 size = 3 * 1048576 + 5;
     offerAtOnce("for you", size);
     ASSERT_TRUE(pair.until([&] { return dialog != nullptr && mine.shows("Sending to Bea"); }));
@@ -159,10 +159,10 @@ TEST_F(BeamScreensTest, BothDialogsFollowTheBeamToItsEndAndTheBannerSaysSo) {
 
 TEST_F(BeamScreensTest, CancellingFromTheDialogClosesItWithTheNoticeOnBothSides) {
     FileBeamDialog* dialog = nullptr;
-    pair.bea.beams->onOffer = [&] {
+    QObject::connect(pair.bea.beams.get(), &FileBeams::offerRang, [&] {
         dialog = new FileBeamDialog(*pair.bea.beams, &theirs);
         theirs.show();
-    };
+    });
     offerAtOnce("", 1000);
     ASSERT_TRUE(pair.until([&] { return dialog != nullptr && mine.shows("Cancel"); }));
     ASSERT_TRUE(click(mine, "Cancel"));
@@ -178,7 +178,7 @@ TEST_F(BeamScreensTest, CancellingFromTheDialogClosesItWithTheNoticeOnBothSides)
 TEST_F(BeamScreensTest, ARingingDialogNobodyAnswersClosesByItself) {
     // Here Ada's window is the receiving side.
     FileBeamScreens::sources().beams = [this]() -> FileBeams& { return *pair.bea.beams; };
-    pair.bea.beams->onOffer = [this] { startTask("ring", showBeamDialog()); };
+    QObject::connect(pair.bea.beams.get(), &FileBeams::offerRang, [] { startTask("ring", showBeamDialog()); });
     startTask("offer", pair.ada.beams->beam("", "u2", std::nullopt, "plan.bin", pair.makeFile("plan.bin", 1000), std::nullopt, 1000));
     ASSERT_TRUE(pair.until([&] { return mine.shows("Ada wants to send you a file"); })) << mine.describe().toStdString();
     EXPECT_TRUE(mine.widget("Decline"));
@@ -196,7 +196,7 @@ TEST_F(BeamScreensTest, ARingingDialogNobodyAnswersClosesByItself) {
 
 TEST_F(BeamScreensTest, DecliningFromTheDialogTellsTheSender) {
     FileBeamScreens::sources().beams = [this]() -> FileBeams& { return *pair.bea.beams; };
-    pair.bea.beams->onOffer = [this] { startTask("ring", showBeamDialog()); };
+    QObject::connect(pair.bea.beams.get(), &FileBeams::offerRang, [] { startTask("ring", showBeamDialog()); });
     startTask("offer", pair.ada.beams->beam("", "u2", std::nullopt, "plan.bin", pair.makeFile("plan.bin", 1000), std::nullopt, 1000));
     ASSERT_TRUE(pair.until([&] { return mine.shows("Decline"); }));
     ASSERT_TRUE(click(mine, "Decline"));
