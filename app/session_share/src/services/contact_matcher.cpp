@@ -16,6 +16,8 @@ struct Accumulator {
     QList<PeerLabel> labels;
 };
 
+const std::vector<QString> noLabels;
+
 void addOnce(QList<int>& list, int value) {
     if (!list.contains(value)) list.append(value);
 }
@@ -59,6 +61,15 @@ OwnIndex::OwnIndex(const OwnDigests& own, const ContactOwners& owners) {
         if (k == 0 || keys[k].rank != keys[k - 1].rank || keys[k].lower != keys[k - 1].lower) ++place;
         contacts_[size_t(keys[k].index)].order = place;
     }
+
+    digestStart_.assign(contacts_.size() + 1, 0);
+    for (const Digest& digest : digests_)
+        if (digest.contact >= 0) ++digestStart_[size_t(digest.contact) + 1];
+    for (size_t c = 1; c < digestStart_.size(); ++c) digestStart_[c] += digestStart_[c - 1];
+    digestsByContact_.resize(size_t(digestStart_.back()));
+    std::vector<int> next(digestStart_.begin(), digestStart_.end() - 1);
+    for (size_t i = 0; i < digests_.size(); ++i)
+        if (digests_[i].contact >= 0) digestsByContact_[size_t(next[size_t(digests_[i].contact)]++)] = int(i);
 }
 
 std::vector<char> OwnIndex::presenceIn(const QSet<QString>& peerHashes) const {
@@ -172,6 +183,250 @@ QMap<QString, QString> ContactMatcher::labelsForMutual(const OwnIndex& own,
         if (shared) labels.insert(digest.digest, own.contacts_[size_t(digest.contact)].entry->name);
     }
     return labels;
+}
+
+void KeptComparison::reset() {
+    started_ = false;
+    peers_.clear();
+    holders_.clear();
+    firstMatched_.clear();
+    rowContact_.clear();
+    labels_.clear();
+}
+
+KeptComparison::Key KeptComparison::keyOf(const OwnIndex& own, int contact, int firstMatched) const {
+    return {own.contacts_[size_t(contact)].order, firstMatched};
+}
+
+qsizetype KeptComparison::rowOf(const OwnIndex& own, int contact, int firstMatched) const {
+    const Key key = keyOf(own, contact, firstMatched);
+    const auto row = std::lower_bound(rowContact_.begin(), rowContact_.end(), key, [&](int c, const Key& wanted) {
+        return keyOf(own, c, firstMatched_[size_t(c)]) < wanted;
+    });
+    return qsizetype(row - rowContact_.begin());
+}
+
+void KeptComparison::fill(const OwnIndex& own, int contact, MutualContact& row) const {
+    // Cleared, not replaced: a row no one else holds keeps its lists' room.
+    row.numbers.clear();
+    row.digests.clear();
+    row.peers.clear();
+    row.labels.clear();
+    const int* begin = own.digestsByContact_.data() + own.digestStart_[size_t(contact)];
+    const int* end = own.digestsByContact_.data() + own.digestStart_[size_t(contact) + 1];
+    for (const int* i = begin; i != end; ++i) {
+        if (holders_[size_t(*i)] == 0) continue;
+        row.numbers.append(own.digests_[size_t(*i)].number);
+        row.digests.append(own.digests_[size_t(*i)].digest);
+    }
+    for (size_t p = 0; p < peers_.size(); ++p) {
+        const std::vector<char>& present = *peers_[p].presence;
+        const std::vector<QString>& labels = peers_[p].labels ? *peers_[p].labels : noLabels;
+        bool has = false;
+        const qsizetype before = row.labels.size();
+        for (const int* i = begin; i != end; ++i) {
+            if (!present[size_t(*i)]) continue;
+            has = true;
+            if (labels.empty() || labels[size_t(*i)].isEmpty()) continue;
+            const PeerLabel label{int(p), labels[size_t(*i)]};
+            if (std::find(row.labels.cbegin() + before, row.labels.cend(), label) == row.labels.cend())
+                row.labels.append(label);
+        }
+        if (has) row.peers.append(int(p));
+    }
+    row.numbers.sort();
+    row.digests.sort();
+}
+
+void KeptComparison::update(const OwnIndex& own, std::vector<Peer> peers, QList<MutualContact>& mutual) {
+    const size_t digestCount = own.digests_.size();
+    const auto restart = [&] {
+        mutual.clear();
+        peers_.clear();
+        holders_.assign(digestCount, 0);
+        firstMatched_.assign(own.contacts_.size(), -1);
+        rowContact_.clear();
+        started_ = true;
+    };
+    if (!started_) restart();
+
+    // Where each earlier peer is now. Peers keep their order of arrival, so a peer that stays
+    // moves only by those who came or went before it.
+    const auto mapPeers = [&](std::vector<int>& newOf, std::vector<int>& oldOf) {
+        newOf.assign(peers_.size(), -1);
+        oldOf.assign(peers.size(), -1);
+        for (size_t n = 0; n < peers.size(); ++n)
+            for (size_t o = 0; o < peers_.size(); ++o)
+                if (newOf[o] < 0 && peers_[o].id == peers[n].id) {
+                    newOf[o] = int(n);
+                    oldOf[n] = int(o);
+                    break;
+                }
+        int last = -1;
+        for (int n : newOf) {
+            if (n < 0) continue;
+            if (n < last) return false;
+            last = n;
+        }
+        return true;
+    };
+    std::vector<int> newOf;
+    std::vector<int> oldOf;
+    if (!mapPeers(newOf, oldOf)) {
+        restart();
+        mapPeers(newOf, oldOf);
+    }
+    bool moved = false;
+    for (size_t o = 0; o < newOf.size(); ++o) moved = moved || newOf[o] != int(o);
+
+    std::vector<char> dirty(own.contacts_.size(), 0);
+    std::vector<int> dirtyContacts;
+    std::vector<int> flipped;  // own digests of a contact that went from no peer to some, or back
+    const auto touch = [&](size_t digest, int change) {
+        int& holders = holders_[digest];
+        const int contact = own.digests_[digest].contact;
+        if (contact >= 0 && change != 0 && (holders == 0) != (holders + change == 0)) flipped.push_back(int(digest));
+        holders += change;
+        if (contact >= 0 && !dirty[size_t(contact)]) {
+            dirty[size_t(contact)] = 1;
+            dirtyContacts.push_back(contact);
+        }
+    };
+    const auto labelAt = [](const std::vector<QString>& labels, size_t digest) -> const QString& {
+        static const QString none;
+        return labels.empty() ? none : labels[digest];
+    };
+    for (size_t o = 0; o < peers_.size(); ++o) {
+        if (newOf[o] >= 0) continue;
+        const std::vector<char>& gone = *peers_[o].presence;
+        for (size_t i = 0; i < digestCount; ++i)
+            if (gone[i]) touch(i, -1);
+    }
+    for (size_t n = 0; n < peers.size(); ++n) {
+        const Peer& now = peers[n];
+        if (oldOf[n] < 0) {
+            const std::vector<char>& come = *now.presence;
+            for (size_t i = 0; i < digestCount; ++i)
+                if (come[i]) touch(i, 1);
+            continue;
+        }
+        const Peer& before = peers_[size_t(oldOf[n])];
+        const bool samePresence = before.presence == now.presence;
+        const bool sameLabels = before.labels == now.labels;
+        if (samePresence && sameLabels) continue;
+        const std::vector<char>& was = *before.presence;
+        const std::vector<char>& is = *now.presence;
+        const std::vector<QString>& wasLabelled = before.labels ? *before.labels : noLabels;
+        const std::vector<QString>& isLabelled = now.labels ? *now.labels : noLabels;
+        for (size_t i = 0; i < digestCount; ++i) {
+            if (was[i] != is[i])
+                touch(i, is[i] ? 1 : -1);
+            else if (is[i] && !sameLabels && labelAt(wasLabelled, i) != labelAt(isLabelled, i))
+                touch(i, 0);
+        }
+    }
+    for (int digest : flipped) {
+        const OwnIndex::Digest& flip = own.digests_[size_t(digest)];
+        if (holders_[size_t(digest)] == 0)
+            labels_.remove(flip.digest);
+        else if (!labels_.contains(flip.digest))
+            labels_.insert(flip.digest, own.contacts_[size_t(flip.contact)].entry->name);
+    }
+
+    // Rows no peer changed keep their lists, with positions moved past those who came or went.
+    if (moved)
+        for (size_t r = 0; r < rowContact_.size(); ++r) {
+            if (dirty[size_t(rowContact_[r])]) continue;
+            MutualContact& row = mutual[qsizetype(r)];
+            for (int& position : row.peers) position = newOf[size_t(position)];
+            for (PeerLabel& label : row.labels) label.peer = newOf[size_t(label.peer)];
+        }
+    peers_ = std::move(peers);
+
+    // A row whose first matched digest stays keeps its place and is filled again there; the
+    // rows that come, go or move follow.
+    std::vector<int> firstNow(dirtyContacts.size(), -1);
+    std::vector<char> leaving(own.contacts_.size(), 0);
+    std::vector<int> coming;
+    for (size_t d = 0; d < dirtyContacts.size(); ++d) {
+        const int contact = dirtyContacts[d];
+        for (int k = own.digestStart_[size_t(contact)]; k < own.digestStart_[size_t(contact) + 1]; ++k) {
+            const int digest = own.digestsByContact_[size_t(k)];
+            if (holders_[size_t(digest)] > 0) {
+                firstNow[d] = digest;
+                break;
+            }
+        }
+        const int firstBefore = firstMatched_[size_t(contact)];
+        if (firstBefore >= 0 && firstBefore == firstNow[d]) {
+            fill(own, contact, mutual[rowOf(own, contact, firstBefore)]);
+            continue;
+        }
+        if (firstBefore >= 0) leaving[size_t(contact)] = 1;
+        if (firstNow[d] >= 0) coming.push_back(int(d));
+    }
+    const qsizetype leavingCount = std::count(leaving.begin(), leaving.end(), char(1));
+    // A few rows come or go in place; more are merged with the rest in one pass.
+    constexpr qsizetype fewRows = 8;
+    if (qsizetype(coming.size()) + leavingCount <= fewRows) {
+        for (int contact : dirtyContacts)
+            if (leaving[size_t(contact)]) {
+                const qsizetype row = rowOf(own, contact, firstMatched_[size_t(contact)]);
+                mutual.removeAt(row);
+                rowContact_.erase(rowContact_.begin() + row);
+            }
+        for (size_t d = 0; d < dirtyContacts.size(); ++d) firstMatched_[size_t(dirtyContacts[d])] = firstNow[d];
+        for (int d : coming) {
+            const int contact = dirtyContacts[size_t(d)];
+            const qsizetype row = rowOf(own, contact, firstNow[size_t(d)]);
+            MutualContact made;
+            made.entry = *own.contacts_[size_t(contact)].entry;
+            fill(own, contact, made);
+            mutual.insert(row, std::move(made));
+            rowContact_.insert(rowContact_.begin() + row, contact);
+        }
+        return;
+    }
+    std::sort(coming.begin(), coming.end(), [&](int a, int b) {
+        return keyOf(own, dirtyContacts[size_t(a)], firstNow[size_t(a)]) <
+               keyOf(own, dirtyContacts[size_t(b)], firstNow[size_t(b)]);
+    });
+    const bool ownRows = mutual.isDetached();
+    QList<MutualContact> rows;
+    rows.reserve(qsizetype(rowContact_.size() + coming.size()) - leavingCount);
+    std::vector<int> contacts;
+    contacts.reserve(size_t(rows.capacity()));
+    size_t next = 0;
+    const auto addComing = [&] {
+        const size_t d = size_t(coming[next++]);
+        const int contact = dirtyContacts[d];
+        MutualContact made;
+        made.entry = *own.contacts_[size_t(contact)].entry;
+        rows.append(std::move(made));
+        contacts.push_back(contact);
+    };
+    for (size_t r = 0; r < rowContact_.size(); ++r) {
+        const int contact = rowContact_[r];
+        if (leaving[size_t(contact)]) continue;
+        const Key key = keyOf(own, contact, firstMatched_[size_t(contact)]);
+        while (next < coming.size() &&
+               keyOf(own, dirtyContacts[size_t(coming[next])], firstNow[size_t(coming[next])]) < key)
+            addComing();
+        if (ownRows)
+            rows.append(std::move(mutual[qsizetype(r)]));
+        else
+            rows.append(std::as_const(mutual)[qsizetype(r)]);
+        contacts.push_back(contact);
+    }
+    while (next < coming.size()) addComing();
+    mutual = std::move(rows);
+    rowContact_ = std::move(contacts);
+    for (size_t d = 0; d < dirtyContacts.size(); ++d) firstMatched_[size_t(dirtyContacts[d])] = firstNow[d];
+    // The new rows are filled once every row has its place.
+    for (int d : coming) {
+        const int contact = dirtyContacts[size_t(d)];
+        fill(own, contact, mutual[rowOf(own, contact, firstNow[size_t(d)])]);
+    }
 }
 
 }  // namespace velto

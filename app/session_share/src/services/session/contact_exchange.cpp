@@ -183,17 +183,20 @@ Participant& ContactExchange::participantFor(const QString& id) {
     return *room_.seats().find(id);
 }
 
-const std::vector<char>& ContactExchange::presenceOf(const Participant& peer) {
+std::shared_ptr<const std::vector<char>> ContactExchange::presenceOf(const Participant& peer) {
     auto known = peerPresence_.find(peer.id);
     if (known != peerPresence_.end()) return *known;
-    return *peerPresence_.insert(peer.id, ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>())));
+    return *peerPresence_.insert(peer.id, std::make_shared<const std::vector<char>>(
+                                              ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>()))));
 }
 
-const std::vector<QString>& ContactExchange::labelsOf(const Participant& peer) {
+std::shared_ptr<const std::vector<QString>> ContactExchange::labelsOf(const Participant& peer) {
     auto known = peerLabels_.find(peer.id);
     // Labels are kept as they came, so an unchanged list shares its data and compares at once.
     if (known != peerLabels_.end() && known->from == peer.labels) return known->byDigest;
-    return peerLabels_.insert(peer.id, KnownLabels{peer.labels, ownIndex_.labelsIn(peer.labels)})->byDigest;
+    return peerLabels_
+        .insert(peer.id, KnownLabels{peer.labels, std::make_shared<const std::vector<QString>>(ownIndex_.labelsIn(peer.labels))})
+        ->byDigest;
 }
 
 void ContactExchange::recomputeSoon() {
@@ -209,36 +212,33 @@ void ContactExchange::recomputeSoon() {
 
 void ContactExchange::recompute() {
     recomputeDue_ = false;
-    // Each peer's digests are looked up once, when they come: the comparison then only reads
-    // which own digests each peer has.
-    std::vector<std::vector<char>> presence;
-    std::vector<std::vector<QString>> labels;
+    // Each peer's digests are looked up once, when they come; the kept comparison then works
+    // out again only the rows of the own digests whose peers changed.
+    std::vector<KeptComparison::Peer> ready;
     QList<PeerSummary> peers;
     for (const Participant& peer : room_.seats().all()) {
         if (!peer.isReady()) continue;
-        presence.push_back(presenceOf(peer));
-        labels.push_back(labelsOf(peer));
+        ready.push_back(KeptComparison::Peer{.id = peer.id, .presence = presenceOf(peer), .labels = labelsOf(peer)});
         peers.append(PeerSummary{.name = peer.name, .seat = Seating::seatFor(peer.id)});
     }
     if (peers.isEmpty() && !result_) return;
     ++comparisons_;
-    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownIndex_, presence, labels), .peers = std::move(peers)};
+    // Taken out of the result while they change, so that no copy of them is made.
+    QList<MutualContact> mutual = result_ ? std::move(result_->mutual) : QList<MutualContact>();
+    kept_.update(ownIndex_, std::move(ready), mutual);
+    result_ = MatchResult{.mutual = std::move(mutual), .peers = std::move(peers)};
     setup_.showPhase();
-    maybeSendLabels(presence);
+    maybeSendLabels();
     keepMutualHistory();
     if (!room_.isClosed() && !firstResult_->isCompleted()) firstResult_->complete(*result_);
 }
 
-void ContactExchange::maybeSendLabels(const std::vector<std::vector<char>>& presence) {
+void ContactExchange::maybeSendLabels() {
     if (!setup_.shareNames()) return;
-    // A frame that changes no one's digests (labels, a card) changes no label to send.
-    std::vector<char> shared(size_t(ownIndex_.size()), 0);
-    for (const std::vector<char>& peer : presence)
-        for (size_t i = 0; i < shared.size() && i < peer.size(); ++i) shared[i] |= peer[i];
-    if (labelledShared_ == shared) return;
-    labelledShared_ = std::move(shared);
-    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownIndex_, presence);
-    if (labels.keys() == lastLabels_.keys()) return;
+    // The names follow the digests, so equal maps are equal digests. A frame that changes no
+    // one's digests (labels, a card) leaves the map as it was sent, and they compare at once.
+    const QMap<QString, QString>& labels = kept_.labelsForMutual();
+    if (labels == lastLabels_) return;
     lastLabels_ = labels;
     room_.broadcast(SessionFrame::Labels{.from = room_.ownSeatId(), .labels = labels}, QString());
 }
@@ -344,7 +344,7 @@ void ContactExchange::prepareDigests(const QString& salt) {
     ownIndex_ = OwnIndex(ownDigests_, owners_);
     peerPresence_.clear();
     peerLabels_.clear();
-    labelledShared_.reset();
+    kept_.reset();
 }
 
 QCoro::Task<std::optional<int>> ContactExchange::useVcfFile() {
@@ -376,7 +376,7 @@ void ContactExchange::reset() {
     ownIndex_ = OwnIndex();
     peerPresence_.clear();
     peerLabels_.clear();
-    labelledShared_.reset();
+    kept_.reset();
     historyBuilt_.clear();
     recomputeDue_ = false;
     owners_.clear();

@@ -109,10 +109,10 @@ private:
     // the frames that are already in have been read.
     void recomputeSoon();
     // Which own digests this participant also has, one flag each.
-    const std::vector<char>& presenceOf(const Participant& peer);
+    std::shared_ptr<const std::vector<char>> presenceOf(const Participant& peer);
     // This participant's labels by own digest, worked out again only when they change.
-    const std::vector<QString>& labelsOf(const Participant& peer);
-    void maybeSendLabels(const std::vector<std::vector<char>>& presence);
+    std::shared_ptr<const std::vector<QString>> labelsOf(const Participant& peer);
+    void maybeSendLabels();
     Participant& participantFor(const QString& id);
     // The rows of the latest comparison.
     void keepMutualHistory();
@@ -133,15 +133,15 @@ private:
     ContactOwners owners_;
     OwnDigests ownDigests_;
     OwnIndex ownIndex_;
-    QHash<QString, std::vector<char>> peerPresence_;  // by participant id, while its digests stand
+    // By participant id, while its digests stand.
+    QHash<QString, std::shared_ptr<const std::vector<char>>> peerPresence_;
     struct KnownLabels {
         QMap<QString, QString> from;  // the participant's labels they were worked out of
-        std::vector<QString> byDigest;
+        std::shared_ptr<const std::vector<QString>> byDigest;
     };
     QHash<QString, KnownLabels> peerLabels_;  // by participant id
-    // Which own digests some participant had when the labels were last worked out; the labels
-    // depend on nothing else.
-    std::optional<std::vector<char>> labelledShared_;
+    // The result's rows and the labels to send, kept between comparisons.
+    KeptComparison kept_;
     bool recomputeDue_ = false;
     int comparisons_ = 0;
     std::optional<MatchResult> result_;
