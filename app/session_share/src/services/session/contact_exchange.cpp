@@ -41,8 +41,8 @@ QCoro::Task<QList<ContactEntry>> readSource(std::shared_ptr<VCardContactsReposit
 
 }  // namespace
 
-ContactExchange::ContactExchange(SessionRoom& room, QObject* owner, Setup setup)
-    : room_(room), owner_(owner), setup_(std::move(setup)) {}
+ContactExchange::ContactExchange(SessionRoom& room, ContactExchangeHost& host, QObject* owner, Setup setup)
+    : room_(room), host_(host), owner_(owner), setup_(std::move(setup)) {}
 
 QCoro::Task<MatchResult> ContactExchange::firstResult() const {
     // The completion is held here, so a session started again meanwhile does not drop it.
@@ -100,12 +100,12 @@ void ContactExchange::take(const SessionFrame::Card& frame, bool atHub, const QS
     }
     if (peer.card)
         rememberMutual(card.phone, card.name.trimmed().isEmpty() ? peer.name : card.name.trimmed().left(SessionRoom::nameLimit));
-    setup_.showPhase();
+    host_.showContactsPhase();
 }
 
 qint64 ContactExchange::rememberable(const Participant& participant) const {
     if (!participant.remember || participant.userId < 1) return 0;
-    if (participant.userId == setup_.ownUserId()) return 0;
+    if (participant.userId == host_.ownUserId()) return 0;
     return participant.userId;
 }
 
@@ -227,14 +227,14 @@ void ContactExchange::recompute() {
     QList<MutualContact> mutual = result_ ? std::move(result_->mutual) : QList<MutualContact>();
     kept_.update(ownIndex_, std::move(ready), mutual);
     result_ = MatchResult{.mutual = std::move(mutual), .peers = std::move(peers)};
-    setup_.showPhase();
+    host_.showContactsPhase();
     maybeSendLabels();
     keepMutualHistory();
     if (!room_.isClosed() && !firstResult_->isCompleted()) firstResult_->complete(*result_);
 }
 
 void ContactExchange::maybeSendLabels() {
-    if (!setup_.shareNames()) return;
+    if (!host_.sharesNames()) return;
     // The names follow the digests, so equal maps are equal digests. A frame that changes no
     // one's digests (labels, a card) leaves the map as it was sent, and they compare at once.
     const QMap<QString, QString>& labels = kept_.labelsForMutual();
@@ -276,7 +276,7 @@ void ContactExchange::toggleHiddenSeat(int seat) {
 QCoro::Task<> ContactExchange::loadContacts() {
     QList<ContactEntry> entries;
     if (QPointer<ContactsCache> cache = setup_.contactsCache) {
-        if (!cache->index()) setup_.showLoading();
+        if (!cache->index()) host_.showLoadingContacts();
         std::optional<QString> unavailable;
         try {
             auto loading = guarded(owner_, cache->load(countryCode_));
@@ -290,7 +290,7 @@ QCoro::Task<> ContactExchange::loadContacts() {
         if (!extra.isEmpty()) entries = merged(entries, extra, QStringLiteral("account-"));
         if (entries.isEmpty()) throw PairingException(unavailable.value_or(noNumbersSentence));
     } else {
-        setup_.showLoading();
+        host_.showLoadingContacts();
         auto source = std::make_shared<VCardContactsRepository>();
         auto picking = guarded(owner_, fillSource(setup_.contactsFile, source));
         if (!co_await picking) throw PairingException(ContactsUnavailable::pickAFile);
@@ -301,7 +301,7 @@ QCoro::Task<> ContactExchange::loadContacts() {
                                                              : ContactsUnavailable::noNumbersInFile);
     }
     ownEntries_ = std::move(entries);
-    prepareDigests(setup_.salt().value_or(QString()));
+    prepareDigests(host_.sessionSalt().value_or(QString()));
 }
 
 QCoro::Task<QList<ContactEntry>> ContactExchange::accountEntries() {
@@ -348,7 +348,7 @@ void ContactExchange::prepareDigests(const QString& salt) {
 }
 
 QCoro::Task<std::optional<int>> ContactExchange::useVcfFile() {
-    const std::optional<QString> salt = setup_.salt();
+    const std::optional<QString> salt = host_.sessionSalt();
     if (!salt) co_return std::nullopt;
     auto source = std::make_shared<VCardContactsRepository>();
     auto picking = guarded(owner_, fillSource(nullptr, source));

@@ -30,6 +30,22 @@
 
 namespace velto {
 
+// What the comparison asks of the session it runs in.
+class ContactExchangeHost {
+public:
+    virtual qint64 ownUserId() const = 0;
+    virtual bool sharesNames() const = 0;
+    // The session code's salt, or none before there is a code.
+    virtual std::optional<QString> sessionSalt() const = 0;
+    // The phase the screens show while the contacts load; and the phase again with no detail,
+    // live once a result stands.
+    virtual void showLoadingContacts() = 0;
+    virtual void showContactsPhase() = 0;
+
+protected:
+    ~ContactExchangeHost() = default;
+};
+
 class ContactExchange {
 public:
     static inline const QString noNumbersSentence = QStringLiteral("No contacts with phone numbers were found.");
@@ -46,18 +62,10 @@ public:
         std::function<QCoro::Task<bool>(VCardContactsRepository&)> contactsFile;
         // The people met in sessions, when the contacts add-on made the shared list.
         QPointer<TrustedContacts> trusted;
-        std::function<qint64()> ownUserId;
-        std::function<bool()> shareNames;
-        // The session code's salt, or none before there is a code.
-        std::function<std::optional<QString>()> salt;
-        // The phase the screens show while the contacts load; and the phase again with no
-        // detail, live once a result stands.
-        std::function<void()> showLoading;
-        std::function<void()> showPhase;
     };
 
-    // Work that outlives a call ends quietly when `owner` is gone.
-    ContactExchange(SessionRoom& room, QObject* owner, Setup setup);
+    // Work that outlives a call ends quietly when `owner` is gone; `host` outlives this.
+    ContactExchange(SessionRoom& room, ContactExchangeHost& host, QObject* owner, Setup setup);
 
     const QList<ContactEntry>& ownEntries() const { return ownEntries_; }
     // The own digests, in the order they are sent.
@@ -120,6 +128,7 @@ private:
     void rememberMutual(const QString& number, const QString& name);
 
     SessionRoom& room_;
+    ContactExchangeHost& host_;
     QObject* owner_;
     Setup setup_;
     QString countryCode_ = SessionPayload::defaultCountryCode;

@@ -99,18 +99,12 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
 }
 
 void SessionController::makeParts() {
-    contacts_ = std::make_unique<ContactExchange>(
-        *run_, this,
-        ContactExchange::Setup{
-            .contactsCache = setup_.contactsCache,
-            .accountContacts = setup_.accountContacts,
-            .contactsFile = setup_.contactsFile,
-            .trusted = setup_.trusted,
-            .ownUserId = [ids = setup_.accountIds] { return ids ? ids().userId : qint64(0); },
-            .shareNames = [this] { return run_->sharesNames(); },
-            .salt = [this] { return code_ ? std::optional<QString>(code_->salt) : std::nullopt; },
-            .showLoading = [this] { set(SessionPhase::loadingContacts, QStringLiteral("Reading your contacts")); },
-            .showPhase = [this] { set(contacts_->hasResult() ? SessionPhase::live : phase_); }});
+    ContactExchangeHost& contactsHost = *this;
+    contacts_ = std::make_unique<ContactExchange>(*run_, contactsHost, this,
+                                                  ContactExchange::Setup{.contactsCache = setup_.contactsCache,
+                                                                         .accountContacts = setup_.accountContacts,
+                                                                         .contactsFile = setup_.contactsFile,
+                                                                         .trusted = setup_.trusted});
     shared_ = std::make_unique<SharedContacts>(*run_, *contacts_);
     pokes_ = std::make_unique<SessionPokes>(*run_);
     story_ = std::make_unique<StoryGame>(*run_);
@@ -127,6 +121,12 @@ void SessionController::makeParts() {
                   .pokes = *pokes_,
                   .story = *story_});
 }
+
+void SessionController::showLoadingContacts() {
+    set(SessionPhase::loadingContacts, QStringLiteral("Reading your contacts"));
+}
+
+void SessionController::showContactsPhase() { set(contacts_->hasResult() ? SessionPhase::live : phase_); }
 
 SessionController::~SessionController() {
     if (!closed_) dispose();

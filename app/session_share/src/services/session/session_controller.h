@@ -75,7 +75,7 @@ struct SessionControllerSetup {
     std::shared_ptr<Zavevidhips> friendships;
 };
 
-class SessionController : public Listenable {
+class SessionController : public Listenable, private ContactExchangeHost {
     Q_OBJECT
 public:
     static inline const QString timeoutSentence =
@@ -134,7 +134,7 @@ public:
     const QString& ownName() const { return setup_.name; }
     int mySeat() const { return seatFor(run_->ownSeatId()); }
     // This member's account user id while signed in, else 0.
-    qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
+    qint64 ownUserId() const override { return setup_.accountIds ? setup_.accountIds().userId : 0; }
     SessionPokes& pokes() { return *pokes_; }
     const SessionPokes& pokes() const { return *pokes_; }
     StoryGame& story() { return *story_; }
@@ -153,6 +153,12 @@ signals:
 private:
     // The parts the run hands frames to, each with the run as its room.
     void makeParts();
+    bool sharesNames() const override { return run_->sharesNames(); }
+    std::optional<QString> sessionSalt() const override {
+        return code_ ? std::optional<QString>(code_->salt) : std::nullopt;
+    }
+    void showLoadingContacts() override;
+    void showContactsPhase() override;
     void set(SessionPhase phase, std::optional<QString> detail = std::nullopt);
     void fail(const QString& text);
     void notice(const QString& text);

@@ -35,11 +35,16 @@ struct Card {
 };
 
 // A contact exchange over its own room, with the given own contacts loaded.
-struct Exchange {
+struct Exchange : ContactExchangeHost {
     FakeSessionRoom room;
     QObject owner;
-    bool shareNames = true;
     std::unique_ptr<ContactExchange> contacts;
+
+    qint64 ownUserId() const override { return 0; }
+    bool sharesNames() const override { return true; }
+    std::optional<QString> sessionSalt() const override { return ContactHasher::encodeSalt(testSalt()); }
+    void showLoadingContacts() override {}
+    void showContactsPhase() override {}
 
     explicit Exchange(const QList<Card>& cards) {
         QString vcards;
@@ -50,12 +55,7 @@ struct Exchange {
         }
         ContactExchange::Setup setup;
         setup.contactsFile = [vcards](VCardContactsRepository& source) { return fillWith(source, vcards); };
-        setup.ownUserId = [] { return qint64(0); };
-        setup.shareNames = [this] { return shareNames; };
-        setup.salt = [] { return std::optional<QString>(ContactHasher::encodeSalt(testSalt())); };
-        setup.showLoading = [] {};
-        setup.showPhase = [] {};
-        contacts = std::make_unique<ContactExchange>(room, &owner, std::move(setup));
+        contacts = std::make_unique<ContactExchange>(room, *this, &owner, std::move(setup));
         waitForTask(contacts->loadContacts());
     }
 
