@@ -73,22 +73,9 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
                   .silent = [this](const QString& seat) { run_->wentQuiet(seat); },
                   .showStep = [this](const QString& detail) { set(SessionPhase::connecting, detail); },
                   .notice = [this](const QString& text) { notice(text); }});
-    run_ = std::make_unique<SessionRun>(
-        this, *links_,
-        SessionRun::Setup{
-            .name = setup_.name,
-            .deviceId = setup_.deviceId,
-            .accountIds = setup_.accountIds,
-            .isClosed = [this] { return closed_; },
-            .code = [this] { return code_; },
-            .show = [this](SessionPhase phase, std::optional<QString> detail) { set(phase, std::move(detail)); },
-            .showDetail = [this](const QString& detail) { set(phase_, detail); },
-            .showEvent =
-                [this](const QString& detail) { set(contacts_->hasResult() ? SessionPhase::live : phase_, detail); },
-            .fail = [this](const QString& text) { fail(text); },
-            .describe = [this](std::exception_ptr error) { return sentenceOf(error, setup_.sentenceFor); },
-            .notice = [this](const QString& text) { notice(text); },
-            .redraw = [this] { emit changed(); }});
+    SessionRunHost& runHost = *this;
+    run_ = std::make_unique<SessionRun>(this, *links_, runHost,
+                                        SessionRun::Setup{.name = setup_.name, .deviceId = setup_.deviceId});
     // Who was unfriended is read from what is loaded, so the list is read before any offer.
     if (setup_.trusted && !setup_.trusted->isLoaded())
         startTask(QStringLiteral("trusted contacts"), readTrusted(setup_.trusted));
@@ -121,6 +108,16 @@ void SessionController::makeParts() {
                   .pokes = *pokes_,
                   .story = *story_});
 }
+
+SessionAccountIds SessionController::accountIds() const {
+    return setup_.accountIds ? setup_.accountIds() : SessionAccountIds{};
+}
+
+void SessionController::showRunEvent(const QString& detail) {
+    set(contacts_->hasResult() ? SessionPhase::live : phase_, detail);
+}
+
+QString SessionController::describe(std::exception_ptr error) const { return sentenceOf(error, setup_.sentenceFor); }
 
 void SessionController::showLoadingContacts() {
     set(SessionPhase::loadingContacts, QStringLiteral("Reading your contacts"));

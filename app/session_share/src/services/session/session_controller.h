@@ -75,7 +75,7 @@ struct SessionControllerSetup {
     std::shared_ptr<Zavevidhips> friendships;
 };
 
-class SessionController : public Listenable, private ContactExchangeHost {
+class SessionController : public Listenable, private SessionRunHost, private ContactExchangeHost {
     Q_OBJECT
 public:
     static inline const QString timeoutSentence =
@@ -125,7 +125,7 @@ public:
     std::optional<RelayHostingIds> relayHosting() const { return links_->relayHosting(); }
     // The app came back to the front: a host makes sure it is still reachable through the relay.
     void reconnectRelay();
-    bool isClosed() const { return closed_; }
+    bool isClosed() const override { return closed_; }
     bool isReconnecting() const { return links_->isReconnecting(); }
     QList<Participant> participants() const { return run_->seats().all(); }
     bool isFull() const { return run_->seats().isFull(); }
@@ -160,8 +160,15 @@ private:
     void showLoadingContacts() override;
     void showContactsPhase() override;
     void set(SessionPhase phase, std::optional<QString> detail = std::nullopt);
-    void fail(const QString& text);
-    void notice(const QString& text);
+    void fail(const QString& text) override;
+    void notice(const QString& text) override;
+    SessionAccountIds accountIds() const override;
+    std::optional<SessionPayload> sessionCode() const override { return code_; }
+    void showRunPhase(SessionPhase phase, std::optional<QString> detail) override { set(phase, std::move(detail)); }
+    void showRunDetail(const QString& detail) override { set(phase_, detail); }
+    void showRunEvent(const QString& detail) override;
+    QString describe(std::exception_ptr error) const override;
+    void redrawRun() override { emit changed(); }
     void resetForNewSession();
 
     QCoro::Task<> host();
