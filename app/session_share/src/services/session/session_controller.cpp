@@ -53,26 +53,12 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
     : Listenable(parent),
       setup_(std::move(setup)) {
     if (!setup_.lanAddress) setup_.lanAddress = [] { return LocalNetwork::currentAddress(); };
-    links_ = std::make_unique<SessionLinks>(
-        this, SessionLinks::Setup{
-                  .lanAddress = setup_.lanAddress,
-                  .lanConnect = setup_.lanConnect,
-                  .relay = setup_.relay,
-                  .relayHost = setup_.relayHost,
-                  .isClosed = [this] { return closed_; },
-                  .isHub = [this] { return run_->isHub(); },
-                  .code = [this] { return code_; },
-                  .showCode =
-                      [this](SessionPayload code) {
-                          code_ = std::move(code);
-                          set(phase_, detail_);
-                      },
-                  .takeNewCode = [this] { takeNewCode(); },
-                  .runGuest = [this](std::unique_ptr<PeerLink> link) { run_->acceptGuest(std::move(link)); },
-                  .guestFailed = [this](std::exception_ptr error) { fail(sentenceOf(error, setup_.sentenceFor)); },
-                  .silent = [this](const QString& seat) { run_->wentQuiet(seat); },
-                  .showStep = [this](const QString& detail) { set(SessionPhase::connecting, detail); },
-                  .notice = [this](const QString& text) { notice(text); }});
+    SessionLinksHost& linksHost = *this;
+    links_ = std::make_unique<SessionLinks>(this, linksHost,
+                                            SessionLinks::Setup{.lanAddress = setup_.lanAddress,
+                                                                .lanConnect = setup_.lanConnect,
+                                                                .relay = setup_.relay,
+                                                                .relayHost = setup_.relayHost});
     SessionRunHost& runHost = *this;
     run_ = std::make_unique<SessionRun>(this, *links_, runHost,
                                         SessionRun::Setup{.name = setup_.name, .deviceId = setup_.deviceId});
@@ -108,6 +94,13 @@ void SessionController::makeParts() {
                   .pokes = *pokes_,
                   .story = *story_});
 }
+
+void SessionController::showCode(SessionPayload code) {
+    code_ = std::move(code);
+    set(phase_, detail_);
+}
+
+void SessionController::guestFailed(std::exception_ptr error) { fail(sentenceOf(error, setup_.sentenceFor)); }
 
 SessionAccountIds SessionController::accountIds() const {
     return setup_.accountIds ? setup_.accountIds() : SessionAccountIds{};

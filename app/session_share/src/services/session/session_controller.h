@@ -75,7 +75,10 @@ struct SessionControllerSetup {
     std::shared_ptr<Zavevidhips> friendships;
 };
 
-class SessionController : public Listenable, private SessionRunHost, private ContactExchangeHost {
+class SessionController : public Listenable,
+                          private SessionLinksHost,
+                          private SessionRunHost,
+                          private ContactExchangeHost {
     Q_OBJECT
 public:
     static inline const QString timeoutSentence =
@@ -97,7 +100,7 @@ public:
     QCoro::Task<> startHosting();
     QCoro::Task<> joinSession(SessionPayload code);
     // Runs a link a guest opened, as the LAN server or the relay hands it over.
-    void acceptGuest(std::unique_ptr<PeerLink> raw) { run_->acceptGuest(std::move(raw)); }
+    void acceptGuest(std::unique_ptr<PeerLink> raw) override { run_->acceptGuest(std::move(raw)); }
     // Says bye on every link, closes them and the server; may be called again.
     QCoro::Task<> leave();
     // Ends the controller for good: nothing it shows changes after this.
@@ -173,7 +176,12 @@ private:
 
     QCoro::Task<> host();
     // The service no longer takes the token: the session gets a new code, the old one retired.
-    void takeNewCode();
+    void takeNewCode() override;
+    bool isHub() const override { return run_->isHub(); }
+    void showCode(SessionPayload code) override;
+    void guestFailed(std::exception_ptr error) override;
+    void seatWentQuiet(const QString& seat) override { run_->wentQuiet(seat); }
+    void showStep(const QString& detail) override { set(SessionPhase::connecting, detail); }
 
     SessionControllerSetup setup_;
     QString hostPin_;

@@ -24,6 +24,28 @@
 
 namespace velto {
 
+// What the links ask of the session that runs over them.
+class SessionLinksHost {
+public:
+    virtual bool isClosed() const = 0;
+    virtual bool isHub() const = 0;
+    // The session's code, once it has one; and a new one to show.
+    virtual std::optional<SessionPayload> sessionCode() const = 0;
+    virtual void showCode(SessionPayload code) = 0;
+    // The service no longer takes the token.
+    virtual void takeNewCode() = 0;
+    // A guest's link, from the LAN server or the relay; and a guest that failed on its way in.
+    virtual void acceptGuest(std::unique_ptr<PeerLink> link) = 0;
+    virtual void guestFailed(std::exception_ptr error) = 0;
+    // A seat stopped answering pings.
+    virtual void seatWentQuiet(const QString& seat) = 0;
+    virtual void showStep(const QString& detail) = 0;
+    virtual void notice(const QString& text) = 0;
+
+protected:
+    ~SessionLinksHost() = default;
+};
+
 class SessionLinks {
 public:
     struct Setup {
@@ -31,23 +53,10 @@ public:
         Dialer::LanConnect lanConnect;
         std::shared_ptr<RelayJoiner> relay;
         RelayHosting::Register relayHost;
-        std::function<bool()> isClosed;
-        std::function<bool()> isHub;
-        std::function<std::optional<SessionPayload>()> code;
-        std::function<void(SessionPayload)> showCode;
-        // The service no longer takes the token.
-        std::function<void()> takeNewCode;
-        // A guest's link, from the LAN server or the relay.
-        std::function<void(std::unique_ptr<PeerLink>)> runGuest;
-        std::function<void(std::exception_ptr)> guestFailed;
-        // A seat stopped answering pings.
-        std::function<void(const QString&)> silent;
-        std::function<void(const QString&)> showStep;
-        std::function<void(const QString&)> notice;
     };
 
-    // Work that outlives a call ends quietly when `owner` is gone.
-    SessionLinks(QObject* owner, Setup setup);
+    // Work that outlives a call ends quietly when `owner` is gone; `host` outlives this.
+    SessionLinks(QObject* owner, SessionLinksHost& host, Setup setup);
 
     void setOwnRelayToken(const QString& token) { ownRelayToken_ = token; }
     // A code replaced while links to it may still be in progress.
@@ -92,6 +101,7 @@ public:
 
 private:
     QObject* owner_;
+    SessionLinksHost& host_;
     Setup setup_;
     std::shared_ptr<Dialer> dialer_;
     Pinger pinger_;
