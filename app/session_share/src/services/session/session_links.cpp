@@ -43,13 +43,7 @@ SessionLinks::SessionLinks(QObject* owner, SessionLinksHost& host, Setup setup)
                .silent = [this](const QString& seat) { host_.seatWentQuiet(seat); },
                .isClosed = [this] { return host_.isClosed(); },
                .context = owner}),
-      relay_({.registerToken = setup_.relayHost ? setup_.relayHost : RelayHosting::Register(registerOnRelay),
-              .isClosed = [this] { return host_.isClosed(); },
-              .isHub = [this] { return host_.isHub(); },
-              .code = [this] { return host_.sessionCode(); },
-              .showCode = [this](SessionPayload code) { host_.showCode(std::move(code)); },
-              .takeNewCode = [this] { host_.takeNewCode(); },
-              .runGuest = [this](std::unique_ptr<PeerLink> link) { host_.acceptGuest(std::move(link)); }}) {
+      relay_(host, setup_.relayHost ? setup_.relayHost : RelayHosting::Register(registerOnRelay)) {
     if (!setup_.lanConnect) setup_.lanConnect = connectOnLan;
     // The dialer may outlive the session: it reaches back only while the owner stands.
     QPointer<QObject> alive(owner);

@@ -24,18 +24,11 @@
 
 namespace velto {
 
-// What the links ask of the session that runs over them.
-class SessionLinksHost {
+// What the links ask of the session that runs over them: what the relay registration asks,
+// for the LAN server's guests too, and more.
+class SessionLinksHost : public RelayHostingHost {
 public:
-    virtual bool isClosed() const = 0;
-    virtual bool isHub() const = 0;
-    // The session's code, once it has one; and a new one to show.
-    virtual std::optional<SessionPayload> sessionCode() const = 0;
-    virtual void showCode(SessionPayload code) = 0;
-    // The service no longer takes the token.
-    virtual void takeNewCode() = 0;
-    // A guest's link, from the LAN server or the relay; and a guest that failed on its way in.
-    virtual void acceptGuest(std::unique_ptr<PeerLink> link) = 0;
+    // A guest that failed on its way in.
     virtual void guestFailed(std::exception_ptr error) = 0;
     // A seat stopped answering pings.
     virtual void seatWentQuiet(const QString& seat) = 0;
