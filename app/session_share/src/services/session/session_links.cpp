@@ -38,11 +38,7 @@ SessionLinks::SessionLinks(QObject* owner, SessionLinksHost& host, Setup setup)
     : owner_(owner),
       host_(host),
       setup_(std::move(setup)),
-      pinger_({.seats = [this] { return links_.keys(); },
-               .ping = [this](const QString& seat) { tell(seat, SessionFrame::Ping{}); },
-               .silent = [this](const QString& seat) { host_.seatWentQuiet(seat); },
-               .isClosed = [this] { return host_.isClosed(); },
-               .context = owner}),
+      pinger_(*this, owner),
       relay_(host, setup_.relayHost ? setup_.relayHost : RelayHosting::Register(registerOnRelay)) {
     if (!setup_.lanConnect) setup_.lanConnect = connectOnLan;
     // The dialer may outlive the session: it reaches back only while the owner stands.

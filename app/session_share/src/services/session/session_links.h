@@ -39,7 +39,7 @@ protected:
     ~SessionLinksHost() = default;
 };
 
-class SessionLinks {
+class SessionLinks : private PingedLinks {
 public:
     struct Setup {
         Dialer::LanAddress lanAddress;  // must be set
@@ -93,6 +93,11 @@ public:
     QCoro::Task<> leave();
 
 private:
+    QStringList linkedSeats() const override { return links_.keys(); }
+    void ping(const QString& seat) override { tell(seat, SessionFrame::Ping{}); }
+    void seatWentQuiet(const QString& seat) override { host_.seatWentQuiet(seat); }
+    bool isClosed() const override { return host_.isClosed(); }
+
     QObject* owner_;
     SessionLinksHost& host_;
     Setup setup_;
