@@ -238,60 +238,41 @@ void KeptComparison::fill(const OwnIndex& own, int contact, MutualContact& row) 
     row.digests.sort();
 }
 
-void KeptComparison::update(const OwnIndex& own, std::vector<Peer> peers, QList<MutualContact>& mutual) {
-    const size_t digestCount = own.digests_.size();
-    const auto restart = [&] {
-        mutual.clear();
-        peers_.clear();
-        holders_.assign(digestCount, 0);
-        firstMatched_.assign(own.contacts_.size(), -1);
-        rowContact_.clear();
-        started_ = true;
-    };
-    if (!started_) restart();
-
-    // Where each earlier peer is now. Peers keep their order of arrival, so a peer that stays
-    // moves only by those who came or went before it.
-    const auto mapPeers = [&](std::vector<int>& newOf, std::vector<int>& oldOf) {
-        newOf.assign(peers_.size(), -1);
-        oldOf.assign(peers.size(), -1);
-        for (size_t n = 0; n < peers.size(); ++n)
-            for (size_t o = 0; o < peers_.size(); ++o)
-                if (newOf[o] < 0 && peers_[o].id == peers[n].id) {
-                    newOf[o] = int(n);
-                    oldOf[n] = int(o);
-                    break;
-                }
-        int last = -1;
-        for (int n : newOf) {
-            if (n < 0) continue;
-            if (n < last) return false;
-            last = n;
-        }
-        return true;
-    };
-    std::vector<int> newOf;
-    std::vector<int> oldOf;
-    if (!mapPeers(newOf, oldOf)) {
-        restart();
-        mapPeers(newOf, oldOf);
+bool KeptComparison::mapPeers(const std::vector<Peer>& peers, std::vector<int>& newOf, std::vector<int>& oldOf) const {
+    newOf.assign(peers_.size(), -1);
+    oldOf.assign(peers.size(), -1);
+    for (size_t n = 0; n < peers.size(); ++n)
+        for (size_t o = 0; o < peers_.size(); ++o)
+            if (newOf[o] < 0 && peers_[o].id == peers[n].id) {
+                newOf[o] = int(n);
+                oldOf[n] = int(o);
+                break;
+            }
+    int last = -1;
+    for (int n : newOf) {
+        if (n < 0) continue;
+        if (n < last) return false;
+        last = n;
     }
-    bool moved = false;
-    for (size_t o = 0; o < newOf.size(); ++o) moved = moved || newOf[o] != int(o);
+    return true;
+}
 
-    std::vector<char> dirty(own.contacts_.size(), 0);
-    std::vector<int> dirtyContacts;
-    std::vector<int> flipped;  // own digests of a contact that went from no peer to some, or back
-    const auto touch = [&](size_t digest, int change) {
-        int& holders = holders_[digest];
-        const int contact = own.digests_[digest].contact;
-        if (contact >= 0 && change != 0 && (holders == 0) != (holders + change == 0)) flipped.push_back(int(digest));
-        holders += change;
-        if (contact >= 0 && !dirty[size_t(contact)]) {
-            dirty[size_t(contact)] = 1;
-            dirtyContacts.push_back(contact);
-        }
-    };
+void KeptComparison::Touched::touch(const OwnIndex& own, std::vector<int>& holders, size_t digest, int change) {
+    int& count = holders[digest];
+    const int contact = own.digests_[digest].contact;
+    if (contact >= 0 && change != 0 && (count == 0) != (count + change == 0)) flipped.push_back(int(digest));
+    count += change;
+    if (contact >= 0 && !dirty[size_t(contact)]) {
+        dirty[size_t(contact)] = 1;
+        contacts.push_back(contact);
+    }
+}
+
+KeptComparison::Touched KeptComparison::touch(const OwnIndex& own, const std::vector<Peer>& peers,
+                                              const std::vector<int>& newOf, const std::vector<int>& oldOf) {
+    const size_t digestCount = own.digests_.size();
+    Touched touched;
+    touched.dirty.assign(own.contacts_.size(), 0);
     const auto labelAt = [](const std::vector<QString>& labels, size_t digest) -> const QString& {
         static const QString none;
         return labels.empty() ? none : labels[digest];
@@ -300,31 +281,34 @@ void KeptComparison::update(const OwnIndex& own, std::vector<Peer> peers, QList<
         if (newOf[o] >= 0) continue;
         const std::vector<char>& gone = *peers_[o].presence;
         for (size_t i = 0; i < digestCount; ++i)
-            if (gone[i]) touch(i, -1);
+            if (gone[i]) touched.touch(own, holders_, i, -1);
     }
     for (size_t n = 0; n < peers.size(); ++n) {
         const Peer& now = peers[n];
         if (oldOf[n] < 0) {
             const std::vector<char>& come = *now.presence;
             for (size_t i = 0; i < digestCount; ++i)
-                if (come[i]) touch(i, 1);
+                if (come[i]) touched.touch(own, holders_, i, 1);
             continue;
         }
         const Peer& before = peers_[size_t(oldOf[n])];
-        const bool samePresence = before.presence == now.presence;
         const bool sameLabels = before.labels == now.labels;
-        if (samePresence && sameLabels) continue;
+        if (before.presence == now.presence && sameLabels) continue;
         const std::vector<char>& was = *before.presence;
         const std::vector<char>& is = *now.presence;
         const std::vector<QString>& wasLabelled = before.labels ? *before.labels : noLabels;
         const std::vector<QString>& isLabelled = now.labels ? *now.labels : noLabels;
         for (size_t i = 0; i < digestCount; ++i) {
             if (was[i] != is[i])
-                touch(i, is[i] ? 1 : -1);
+                touched.touch(own, holders_, i, is[i] ? 1 : -1);
             else if (is[i] && !sameLabels && labelAt(wasLabelled, i) != labelAt(isLabelled, i))
-                touch(i, 0);
+                touched.touch(own, holders_, i, 0);
         }
     }
+    return touched;
+}
+
+void KeptComparison::relabel(const OwnIndex& own, const std::vector<int>& flipped) {
     for (int digest : flipped) {
         const OwnIndex::Digest& flip = own.digests_[size_t(digest)];
         if (holders_[size_t(digest)] == 0)
@@ -332,21 +316,50 @@ void KeptComparison::update(const OwnIndex& own, std::vector<Peer> peers, QList<
         else if (!labels_.contains(flip.digest))
             labels_.insert(flip.digest, own.contacts_[size_t(flip.contact)].entry->name);
     }
+}
+
+void KeptComparison::update(const OwnIndex& own, std::vector<Peer> peers, QList<MutualContact>& mutual) {
+    const auto restart = [&] {
+        mutual.clear();
+        peers_.clear();
+        holders_.assign(own.digests_.size(), 0);
+        firstMatched_.assign(own.contacts_.size(), -1);
+        rowContact_.clear();
+        labels_.clear();
+        started_ = true;
+    };
+    if (!started_) restart();
+    // Peers keep their order of arrival, so a peer that stays moves only by those who came or
+    // went before it.
+    std::vector<int> newOf;
+    std::vector<int> oldOf;
+    if (!mapPeers(peers, newOf, oldOf)) {
+        restart();
+        mapPeers(peers, newOf, oldOf);
+    }
+    const Touched touched = touch(own, peers, newOf, oldOf);
+    relabel(own, touched.flipped);
 
     // Rows no peer changed keep their lists, with positions moved past those who came or went.
+    bool moved = false;
+    for (size_t o = 0; o < newOf.size(); ++o) moved = moved || newOf[o] != int(o);
     if (moved)
         for (size_t r = 0; r < rowContact_.size(); ++r) {
-            if (dirty[size_t(rowContact_[r])]) continue;
+            if (touched.dirty[size_t(rowContact_[r])]) continue;
             MutualContact& row = mutual[qsizetype(r)];
             for (int& position : row.peers) position = newOf[size_t(position)];
             for (PeerLabel& label : row.labels) label.peer = newOf[size_t(label.peer)];
         }
     peers_ = std::move(peers);
+    placeRows(own, touched.contacts, mutual);
+}
 
+void KeptComparison::placeRows(const OwnIndex& own, const std::vector<int>& dirtyContacts, QList<MutualContact>& mutual) {
     // A row whose first matched digest stays keeps its place and is filled again there; the
     // rows that come, go or move follow.
     std::vector<int> firstNow(dirtyContacts.size(), -1);
     std::vector<char> leaving(own.contacts_.size(), 0);
+    qsizetype leavingCount = 0;
     std::vector<int> coming;
     for (size_t d = 0; d < dirtyContacts.size(); ++d) {
         const int contact = dirtyContacts[d];
@@ -362,10 +375,12 @@ void KeptComparison::update(const OwnIndex& own, std::vector<Peer> peers, QList<
             fill(own, contact, mutual[rowOf(own, contact, firstBefore)]);
             continue;
         }
-        if (firstBefore >= 0) leaving[size_t(contact)] = 1;
+        if (firstBefore >= 0) {
+            leaving[size_t(contact)] = 1;
+            ++leavingCount;
+        }
         if (firstNow[d] >= 0) coming.push_back(int(d));
     }
-    const qsizetype leavingCount = std::count(leaving.begin(), leaving.end(), char(1));
     // A few rows come or go in place; more are merged with the rest in one pass.
     constexpr qsizetype fewRows = 8;
     if (qsizetype(coming.size()) + leavingCount <= fewRows) {
@@ -387,19 +402,26 @@ void KeptComparison::update(const OwnIndex& own, std::vector<Peer> peers, QList<
         }
         return;
     }
-    std::sort(coming.begin(), coming.end(), [&](int a, int b) {
-        return keyOf(own, dirtyContacts[size_t(a)], firstNow[size_t(a)]) <
-               keyOf(own, dirtyContacts[size_t(b)], firstNow[size_t(b)]);
-    });
+    std::vector<std::pair<Key, int>> arriving;  // the coming rows' keys and contacts, in order
+    arriving.reserve(coming.size());
+    for (int d : coming) arriving.push_back({keyOf(own, dirtyContacts[size_t(d)], firstNow[size_t(d)]), dirtyContacts[size_t(d)]});
+    std::sort(arriving.begin(), arriving.end());
+    mergeRows(own, arriving, leaving, mutual);
+    for (size_t d = 0; d < dirtyContacts.size(); ++d) firstMatched_[size_t(dirtyContacts[d])] = firstNow[d];
+    // The new rows are filled once every row has its place.
+    for (const auto& [key, contact] : arriving) fill(own, contact, mutual[rowOf(own, contact, key.second)]);
+}
+
+void KeptComparison::mergeRows(const OwnIndex& own, const std::vector<std::pair<Key, int>>& arriving,
+                               const std::vector<char>& leaving, QList<MutualContact>& mutual) {
     const bool ownRows = mutual.isDetached();
     QList<MutualContact> rows;
-    rows.reserve(qsizetype(rowContact_.size() + coming.size()) - leavingCount);
+    rows.reserve(qsizetype(rowContact_.size() + arriving.size()));
     std::vector<int> contacts;
-    contacts.reserve(size_t(rows.capacity()));
+    contacts.reserve(rowContact_.size() + arriving.size());
     size_t next = 0;
-    const auto addComing = [&] {
-        const size_t d = size_t(coming[next++]);
-        const int contact = dirtyContacts[d];
+    const auto addArriving = [&] {
+        const int contact = arriving[next++].second;
         MutualContact made;
         made.entry = *own.contacts_[size_t(contact)].entry;
         rows.append(std::move(made));
@@ -409,24 +431,16 @@ void KeptComparison::update(const OwnIndex& own, std::vector<Peer> peers, QList<
         const int contact = rowContact_[r];
         if (leaving[size_t(contact)]) continue;
         const Key key = keyOf(own, contact, firstMatched_[size_t(contact)]);
-        while (next < coming.size() &&
-               keyOf(own, dirtyContacts[size_t(coming[next])], firstNow[size_t(coming[next])]) < key)
-            addComing();
+        while (next < arriving.size() && arriving[next].first < key) addArriving();
         if (ownRows)
             rows.append(std::move(mutual[qsizetype(r)]));
         else
             rows.append(std::as_const(mutual)[qsizetype(r)]);
         contacts.push_back(contact);
     }
-    while (next < coming.size()) addComing();
+    while (next < arriving.size()) addArriving();
     mutual = std::move(rows);
     rowContact_ = std::move(contacts);
-    for (size_t d = 0; d < dirtyContacts.size(); ++d) firstMatched_[size_t(dirtyContacts[d])] = firstNow[d];
-    // The new rows are filled once every row has its place.
-    for (int d : coming) {
-        const int contact = dirtyContacts[size_t(d)];
-        fill(own, contact, mutual[rowOf(own, contact, firstNow[size_t(d)])]);
-    }
 }
 
 }  // namespace velto

@@ -76,6 +76,23 @@ public:
 
 private:
     using Key = std::pair<int, int>;  // display place, first matched own digest
+    // What changed in one update.
+    struct Touched {
+        std::vector<char> dirty;    // by own contact: whether its row is to be worked out again
+        std::vector<int> contacts;  // those contacts
+        std::vector<int> flipped;   // own digests of a contact that went from no peer to some, or back
+        void touch(const OwnIndex& own, std::vector<int>& holders, size_t digest, int change);
+    };
+    // Where each earlier peer is now (-1: gone) and where each peer was (-1: new); false when
+    // the peers that stay changed order.
+    bool mapPeers(const std::vector<Peer>& peers, std::vector<int>& newOf, std::vector<int>& oldOf) const;
+    // Counts the peers' changes into the holders of each own digest.
+    Touched touch(const OwnIndex& own, const std::vector<Peer>& peers, const std::vector<int>& newOf,
+                  const std::vector<int>& oldOf);
+    void relabel(const OwnIndex& own, const std::vector<int>& flipped);
+    void placeRows(const OwnIndex& own, const std::vector<int>& dirtyContacts, QList<MutualContact>& mutual);
+    void mergeRows(const OwnIndex& own, const std::vector<std::pair<Key, int>>& arriving,
+                   const std::vector<char>& leaving, QList<MutualContact>& mutual);
     Key keyOf(const OwnIndex& own, int contact, int firstMatched) const;
     // Where the row of that key is, or would go; the rows' keys come from firstMatched_.
     qsizetype rowOf(const OwnIndex& own, int contact, int firstMatched) const;
