@@ -70,6 +70,11 @@ OwnIndex::OwnIndex(const OwnDigests& own, const ContactOwners& owners) {
     std::vector<int> next(digestStart_.begin(), digestStart_.end() - 1);
     for (size_t i = 0; i < digests_.size(); ++i)
         if (digests_[i].contact >= 0) digestsByContact_[size_t(next[size_t(digests_[i].contact)]++)] = int(i);
+
+    bySortedDigest_.resize(digests_.size());
+    for (size_t i = 0; i < digests_.size(); ++i) bySortedDigest_[i] = int(i);
+    std::stable_sort(bySortedDigest_.begin(), bySortedDigest_.end(),
+                     [this](int a, int b) { return digests_[size_t(a)].digest < digests_[size_t(b)].digest; });
 }
 
 std::vector<char> OwnIndex::presenceIn(const QSet<QString>& peerHashes) const {
@@ -93,9 +98,21 @@ std::vector<QString> OwnIndex::labelsIn(const QMap<QString, QString>& peerLabels
     std::vector<QString> labels;
     if (peerLabels.isEmpty()) return labels;
     labels.resize(digests_.size());
-    for (size_t i = 0; i < digests_.size(); ++i)
-        if (auto label = peerLabels.constFind(digests_[i].digest); label != peerLabels.cend())
-            labels[i] = label->trimmed();
+    // Both in the map's order: one walk finds every label.
+    auto label = peerLabels.cbegin();
+    size_t next = 0;
+    while (next < bySortedDigest_.size() && label != peerLabels.cend()) {
+        const int own = bySortedDigest_[next];
+        const int order = label.key().compare(digests_[size_t(own)].digest);
+        if (order < 0) {
+            ++label;
+        } else if (order > 0) {
+            ++next;
+        } else {
+            labels[size_t(own)] = label->trimmed();
+            ++next;
+        }
+    }
     return labels;
 }
 

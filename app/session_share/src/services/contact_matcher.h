@@ -50,6 +50,8 @@ private:
     // digestStart_[contact + 1].
     std::vector<int> digestStart_;
     std::vector<int> digestsByContact_;
+    // The digests' places in the order a QMap keeps its keys.
+    std::vector<int> bySortedDigest_;
 };
 
 // The comparison kept from one frame to the next. When a peer's digests or labels change, only

@@ -80,7 +80,9 @@ void ContactExchange::take(const SessionFrame::Labels& frame, bool atHub, const 
     QMap<QString, QString> kept;
     if (peer.hashes)
         for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-            if (peer.hashes->contains(it.key())) kept.insert(it.key(), it.value().left(SessionRoom::nameLimit));
+            // In key order: each goes in at the end.
+            if (peer.hashes->contains(it.key()))
+                kept.insert(kept.cend(), it.key(), it.value().left(SessionRoom::nameLimit));
     if (kept.size() < labels.size())
         debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
                   QString::number(labels.size()) + QStringLiteral(" labels from ") + sender);
