@@ -87,7 +87,8 @@ QMap<QString, QString> WireReader::labels() const {
     const Json& object = objectAt(body_, "labels");
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().is_string()) wrongType("labels", "an object of texts");
-        map.insert(QString::fromStdString(it.key()), json::toText(it.value()));
+        // Senders write their labels in key order, so each mostly goes in at the end.
+        map.insert(map.cend(), QString::fromStdString(it.key()), json::toText(it.value()));
     }
     return map;
 }

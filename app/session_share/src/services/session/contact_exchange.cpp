@@ -41,8 +41,8 @@ QCoro::Task<QList<ContactEntry>> readSource(std::shared_ptr<VCardContactsReposit
 
 }  // namespace
 
-ContactExchange::ContactExchange(SessionRoom& room, QObject* owner, Setup setup)
-    : room_(room), owner_(owner), setup_(std::move(setup)) {}
+ContactExchange::ContactExchange(SessionRoom& room, ContactExchangeHost& host, QObject* owner, Setup setup)
+    : room_(room), host_(host), owner_(owner), setup_(std::move(setup)) {}
 
 QCoro::Task<MatchResult> ContactExchange::firstResult() const {
     // The completion is held here, so a session started again meanwhile does not drop it.
@@ -80,7 +80,9 @@ void ContactExchange::take(const SessionFrame::Labels& frame, bool atHub, const 
     QMap<QString, QString> kept;
     if (peer.hashes)
         for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-            if (peer.hashes->contains(it.key())) kept.insert(it.key(), it.value().left(SessionRoom::nameLimit));
+            // In key order: each goes in at the end.
+            if (peer.hashes->contains(it.key()))
+                kept.insert(kept.cend(), it.key(), it.value().left(SessionRoom::nameLimit));
     if (kept.size() < labels.size())
         debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
                   QString::number(labels.size()) + QStringLiteral(" labels from ") + sender);
@@ -100,12 +102,12 @@ void ContactExchange::take(const SessionFrame::Card& frame, bool atHub, const QS
     }
     if (peer.card)
         rememberMutual(card.phone, card.name.trimmed().isEmpty() ? peer.name : card.name.trimmed().left(SessionRoom::nameLimit));
-    setup_.showPhase();
+    host_.showContactsPhase();
 }
 
 qint64 ContactExchange::rememberable(const Participant& participant) const {
     if (!participant.remember || participant.userId < 1) return 0;
-    if (participant.userId == setup_.ownUserId()) return 0;
+    if (participant.userId == host_.ownUserId()) return 0;
     return participant.userId;
 }
 
@@ -183,17 +185,20 @@ Participant& ContactExchange::participantFor(const QString& id) {
     return *room_.seats().find(id);
 }
 
-const std::vector<char>& ContactExchange::presenceOf(const Participant& peer) {
+std::shared_ptr<const std::vector<char>> ContactExchange::presenceOf(const Participant& peer) {
     auto known = peerPresence_.find(peer.id);
     if (known != peerPresence_.end()) return *known;
-    return *peerPresence_.insert(peer.id, ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>())));
+    return *peerPresence_.insert(peer.id, std::make_shared<const std::vector<char>>(
+                                              ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>()))));
 }
 
-const std::vector<QString>& ContactExchange::labelsOf(const Participant& peer) {
+std::shared_ptr<const std::vector<QString>> ContactExchange::labelsOf(const Participant& peer) {
     auto known = peerLabels_.find(peer.id);
     // Labels are kept as they came, so an unchanged list shares its data and compares at once.
     if (known != peerLabels_.end() && known->from == peer.labels) return known->byDigest;
-    return peerLabels_.insert(peer.id, KnownLabels{peer.labels, ownIndex_.labelsIn(peer.labels)})->byDigest;
+    return peerLabels_
+        .insert(peer.id, KnownLabels{peer.labels, std::make_shared<const std::vector<QString>>(ownIndex_.labelsIn(peer.labels))})
+        ->byDigest;
 }
 
 void ContactExchange::recomputeSoon() {
@@ -209,36 +214,33 @@ void ContactExchange::recomputeSoon() {
 
 void ContactExchange::recompute() {
     recomputeDue_ = false;
-    // Each peer's digests are looked up once, when they come: the comparison then only reads
-    // which own digests each peer has.
-    std::vector<std::vector<char>> presence;
-    std::vector<std::vector<QString>> labels;
+    // Each peer's digests are looked up once, when they come; the kept comparison then works
+    // out again only the rows of the own digests whose peers changed.
+    std::vector<KeptComparison::Peer> ready;
     QList<PeerSummary> peers;
     for (const Participant& peer : room_.seats().all()) {
         if (!peer.isReady()) continue;
-        presence.push_back(presenceOf(peer));
-        labels.push_back(labelsOf(peer));
+        ready.push_back(KeptComparison::Peer{.id = peer.id, .presence = presenceOf(peer), .labels = labelsOf(peer)});
         peers.append(PeerSummary{.name = peer.name, .seat = Seating::seatFor(peer.id)});
     }
     if (peers.isEmpty() && !result_) return;
     ++comparisons_;
-    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownIndex_, presence, labels), .peers = std::move(peers)};
-    setup_.showPhase();
-    maybeSendLabels(presence);
+    // Taken out of the result while they change, so that no copy of them is made.
+    QList<MutualContact> mutual = result_ ? std::move(result_->mutual) : QList<MutualContact>();
+    kept_.update(ownIndex_, std::move(ready), mutual);
+    result_ = MatchResult{.mutual = std::move(mutual), .peers = std::move(peers)};
+    host_.showContactsPhase();
+    maybeSendLabels();
     keepMutualHistory();
     if (!room_.isClosed() && !firstResult_->isCompleted()) firstResult_->complete(*result_);
 }
 
-void ContactExchange::maybeSendLabels(const std::vector<std::vector<char>>& presence) {
-    if (!setup_.shareNames()) return;
-    // A frame that changes no one's digests (labels, a card) changes no label to send.
-    std::vector<char> shared(size_t(ownIndex_.size()), 0);
-    for (const std::vector<char>& peer : presence)
-        for (size_t i = 0; i < shared.size() && i < peer.size(); ++i) shared[i] |= peer[i];
-    if (labelledShared_ == shared) return;
-    labelledShared_ = std::move(shared);
-    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownIndex_, presence);
-    if (labels.keys() == lastLabels_.keys()) return;
+void ContactExchange::maybeSendLabels() {
+    if (!host_.sharesNames()) return;
+    // The names follow the digests, so equal maps are equal digests. A frame that changes no
+    // one's digests (labels, a card) leaves the map as it was sent, and they compare at once.
+    const QMap<QString, QString>& labels = kept_.labelsForMutual();
+    if (labels == lastLabels_) return;
     lastLabels_ = labels;
     room_.broadcast(SessionFrame::Labels{.from = room_.ownSeatId(), .labels = labels}, QString());
 }
@@ -276,7 +278,7 @@ void ContactExchange::toggleHiddenSeat(int seat) {
 QCoro::Task<> ContactExchange::loadContacts() {
     QList<ContactEntry> entries;
     if (QPointer<ContactsCache> cache = setup_.contactsCache) {
-        if (!cache->index()) setup_.showLoading();
+        if (!cache->index()) host_.showLoadingContacts();
         std::optional<QString> unavailable;
         try {
             auto loading = guarded(owner_, cache->load(countryCode_));
@@ -290,7 +292,7 @@ QCoro::Task<> ContactExchange::loadContacts() {
         if (!extra.isEmpty()) entries = merged(entries, extra, QStringLiteral("account-"));
         if (entries.isEmpty()) throw PairingException(unavailable.value_or(noNumbersSentence));
     } else {
-        setup_.showLoading();
+        host_.showLoadingContacts();
         auto source = std::make_shared<VCardContactsRepository>();
         auto picking = guarded(owner_, fillSource(setup_.contactsFile, source));
         if (!co_await picking) throw PairingException(ContactsUnavailable::pickAFile);
@@ -301,7 +303,7 @@ QCoro::Task<> ContactExchange::loadContacts() {
                                                              : ContactsUnavailable::noNumbersInFile);
     }
     ownEntries_ = std::move(entries);
-    prepareDigests(setup_.salt().value_or(QString()));
+    prepareDigests(host_.sessionSalt().value_or(QString()));
 }
 
 QCoro::Task<QList<ContactEntry>> ContactExchange::accountEntries() {
@@ -344,11 +346,11 @@ void ContactExchange::prepareDigests(const QString& salt) {
     ownIndex_ = OwnIndex(ownDigests_, owners_);
     peerPresence_.clear();
     peerLabels_.clear();
-    labelledShared_.reset();
+    kept_.reset();
 }
 
 QCoro::Task<std::optional<int>> ContactExchange::useVcfFile() {
-    const std::optional<QString> salt = setup_.salt();
+    const std::optional<QString> salt = host_.sessionSalt();
     if (!salt) co_return std::nullopt;
     auto source = std::make_shared<VCardContactsRepository>();
     auto picking = guarded(owner_, fillSource(nullptr, source));
@@ -376,7 +378,7 @@ void ContactExchange::reset() {
     ownIndex_ = OwnIndex();
     peerPresence_.clear();
     peerLabels_.clear();
-    labelledShared_.reset();
+    kept_.reset();
     historyBuilt_.clear();
     recomputeDue_ = false;
     owners_.clear();

@@ -30,6 +30,22 @@
 
 namespace velto {
 
+// What the comparison asks of the session it runs in.
+class ContactExchangeHost {
+public:
+    virtual qint64 ownUserId() const = 0;
+    virtual bool sharesNames() const = 0;
+    // The session code's salt, or none before there is a code.
+    virtual std::optional<QString> sessionSalt() const = 0;
+    // The phase the screens show while the contacts load; and the phase again with no detail,
+    // live once a result stands.
+    virtual void showLoadingContacts() = 0;
+    virtual void showContactsPhase() = 0;
+
+protected:
+    ~ContactExchangeHost() = default;
+};
+
 class ContactExchange {
 public:
     static inline const QString noNumbersSentence = QStringLiteral("No contacts with phone numbers were found.");
@@ -46,18 +62,10 @@ public:
         std::function<QCoro::Task<bool>(VCardContactsRepository&)> contactsFile;
         // The people met in sessions, when the contacts add-on made the shared list.
         QPointer<TrustedContacts> trusted;
-        std::function<qint64()> ownUserId;
-        std::function<bool()> shareNames;
-        // The session code's salt, or none before there is a code.
-        std::function<std::optional<QString>()> salt;
-        // The phase the screens show while the contacts load; and the phase again with no
-        // detail, live once a result stands.
-        std::function<void()> showLoading;
-        std::function<void()> showPhase;
     };
 
-    // Work that outlives a call ends quietly when `owner` is gone.
-    ContactExchange(SessionRoom& room, QObject* owner, Setup setup);
+    // Work that outlives a call ends quietly when `owner` is gone; `host` outlives this.
+    ContactExchange(SessionRoom& room, ContactExchangeHost& host, QObject* owner, Setup setup);
 
     const QList<ContactEntry>& ownEntries() const { return ownEntries_; }
     // The own digests, in the order they are sent.
@@ -109,10 +117,10 @@ private:
     // the frames that are already in have been read.
     void recomputeSoon();
     // Which own digests this participant also has, one flag each.
-    const std::vector<char>& presenceOf(const Participant& peer);
+    std::shared_ptr<const std::vector<char>> presenceOf(const Participant& peer);
     // This participant's labels by own digest, worked out again only when they change.
-    const std::vector<QString>& labelsOf(const Participant& peer);
-    void maybeSendLabels(const std::vector<std::vector<char>>& presence);
+    std::shared_ptr<const std::vector<QString>> labelsOf(const Participant& peer);
+    void maybeSendLabels();
     Participant& participantFor(const QString& id);
     // The rows of the latest comparison.
     void keepMutualHistory();
@@ -120,6 +128,7 @@ private:
     void rememberMutual(const QString& number, const QString& name);
 
     SessionRoom& room_;
+    ContactExchangeHost& host_;
     QObject* owner_;
     Setup setup_;
     QString countryCode_ = SessionPayload::defaultCountryCode;
@@ -133,15 +142,15 @@ private:
     ContactOwners owners_;
     OwnDigests ownDigests_;
     OwnIndex ownIndex_;
-    QHash<QString, std::vector<char>> peerPresence_;  // by participant id, while its digests stand
+    // By participant id, while its digests stand.
+    QHash<QString, std::shared_ptr<const std::vector<char>>> peerPresence_;
     struct KnownLabels {
         QMap<QString, QString> from;  // the participant's labels they were worked out of
-        std::vector<QString> byDigest;
+        std::shared_ptr<const std::vector<QString>> byDigest;
     };
     QHash<QString, KnownLabels> peerLabels_;  // by participant id
-    // Which own digests some participant had when the labels were last worked out; the labels
-    // depend on nothing else.
-    std::optional<std::vector<char>> labelledShared_;
+    // The result's rows and the labels to send, kept between comparisons.
+    KeptComparison kept_;
     bool recomputeDue_ = false;
     int comparisons_ = 0;
     std::optional<MatchResult> result_;

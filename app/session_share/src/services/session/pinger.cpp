@@ -4,19 +4,19 @@ namespace velto {
 
 void Pinger::start() {
     if (timer_.isActive()) return;
-    timer_ = Timer::periodic(std::chrono::milliseconds(interval), [this] { pingEveryone(); }, setup_.context);
+    timer_ = Timer::periodic(std::chrono::milliseconds(interval), [this] { pingEveryone(); }, context_);
 }
 
 void Pinger::pingEveryone() {
-    if (setup_.isClosed()) return;
-    for (const QString& seat : setup_.seats()) {
+    if (links_.isClosed()) return;
+    for (const QString& seat : links_.linkedSeats()) {
         const int count = unanswered_.value(seat, 0) + 1;
         if (count > allowedUnanswered) {
-            setup_.silent(seat);
+            links_.seatWentQuiet(seat);
             continue;
         }
         unanswered_[seat] = count;
-        setup_.ping(seat);
+        links_.ping(seat);
     }
 }
 

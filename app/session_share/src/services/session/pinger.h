@@ -8,24 +8,29 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
-#include <functional>
 
 namespace velto {
+
+// The links the pinger watches.
+class PingedLinks {
+public:
+    // The seats with a link, in order.
+    virtual QStringList linkedSeats() const = 0;
+    virtual void ping(const QString& seat) = 0;
+    virtual void seatWentQuiet(const QString& seat) = 0;
+    virtual bool isClosed() const = 0;
+
+protected:
+    ~PingedLinks() = default;
+};
 
 class Pinger {
 public:
     static constexpr std::chrono::seconds interval{10};
     static constexpr int allowedUnanswered = 3;
 
-    struct Setup {
-        std::function<QStringList()> seats;  // the seats with a link, in order
-        std::function<void(const QString& seat)> ping;
-        std::function<void(const QString& seat)> silent;
-        std::function<bool()> isClosed;
-        QObject* context = nullptr;  // the timer stops with it
-    };
-
-    explicit Pinger(Setup setup) : setup_(std::move(setup)) {}
+    // `links` outlives this; the timer stops with `context`.
+    Pinger(PingedLinks& links, QObject* context) : links_(links), context_(context) {}
 
     // Starts the timer unless it runs.
     void start();
@@ -41,7 +46,8 @@ public:
     void pingEveryone();
 
 private:
-    Setup setup_;
+    PingedLinks& links_;
+    QObject* context_;
     QMap<QString, int> unanswered_;
     Timer timer_;
 };

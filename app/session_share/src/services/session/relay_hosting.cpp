@@ -30,27 +30,28 @@ QCoro::Task<> leaveUnused(std::unique_ptr<RelayHostSession> session) {
 
 }  // namespace
 
-RelayHosting::RelayHosting(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {}
+RelayHosting::RelayHosting(RelayHostingHost& host, Register registerToken, QObject* parent)
+    : QObject(parent), host_(host), registerToken_(std::move(registerToken)) {}
 
 RelayHosting::~RelayHosting() = default;
 
 QCoro::Task<> RelayHosting::start(std::shared_ptr<Completion<>> contactsLoaded) {
     contactsLoaded_ = std::move(contactsLoaded);
-    const std::optional<SessionPayload> code = setup_.code();
-    if (!code || setup_.isClosed()) co_return;
+    const std::optional<SessionPayload> code = host_.sessionCode();
+    if (!code || host_.isClosed()) co_return;
     auto hosting = attempt([&]() -> QCoro::Task<> {
-        auto registering = guarded(this, setup_.registerToken(code->token));
+        auto registering = guarded(this, registerToken_(code->token));
         std::unique_ptr<RelayHostSession> session = co_await registering;
-        if (setup_.isClosed()) {
+        if (host_.isClosed()) {
             startTask(QStringLiteral("relay leave"), leaveUnused(std::move(session)));
             co_return;
         }
         attach(std::move(session));
     });
     if (const Attempt<> hosted = co_await hosting; !hosted) {
-        if (setup_.isClosed()) co_return;
+        if (host_.isClosed()) co_return;
         debugLine(QStringLiteral("relay hosting unavailable: ") + errorText(hosted.failure()));
-        if (std::optional<SessionPayload> current = setup_.code()) setup_.showCode(current->copyWith({.relay = false}));
+        if (std::optional<SessionPayload> current = host_.sessionCode()) host_.showCode(current->copyWith({.relay = false}));
         scheduleRetry();
     }
 }
@@ -64,7 +65,7 @@ void RelayHosting::attach(std::unique_ptr<RelayHostSession> session) {
     connect(attached, &RelayHostSession::guestArrived, this, [this, attached] { takeGuests(attached); });
     connect(attached, &RelayHostSession::lost, this,
             [this, attached](std::optional<int> closeCode) { lost(attached, closeCode); });
-    if (std::optional<SessionPayload> current = setup_.code()) setup_.showCode(current->copyWith({.relay = true}));
+    if (std::optional<SessionPayload> current = host_.sessionCode()) host_.showCode(current->copyWith({.relay = true}));
     takeGuests(attached);
 }
 
@@ -83,7 +84,7 @@ QCoro::Task<> RelayHosting::admit(std::unique_ptr<PeerLink> link) {
             co_return;
         }
     }
-    setup_.runGuest(std::move(link));
+    host_.acceptGuest(std::move(link));
 }
 
 void RelayHosting::lost(RelayHostSession* session, std::optional<int> closeCode) {
@@ -107,10 +108,10 @@ void RelayHosting::scheduleRetry(bool now) {
 
 QCoro::Task<> RelayHosting::registerAgain() {
     retry_.cancel();
-    const std::optional<SessionPayload> code = setup_.code();
+    const std::optional<SessionPayload> code = host_.sessionCode();
     if (!hosting() || registering_ || !code || (session_ && session_->isOpen())) co_return;
     registering_ = true;
-    auto registering = attempt([&] { return guarded(this, setup_.registerToken(code->token)); });
+    auto registering = attempt([&] { return guarded(this, registerToken_(code->token)); });
     Attempt<std::unique_ptr<RelayHostSession>> registered = co_await registering;
     const std::exception_ptr failure = registered.failure();
     registering_ = false;
@@ -128,7 +129,7 @@ QCoro::Task<> RelayHosting::registerAgain() {
         startTask(QStringLiteral("relay leave"), leaveUnused(std::move(session)));
         co_return;
     }
-    const std::optional<SessionPayload> current = setup_.code();
+    const std::optional<SessionPayload> current = host_.sessionCode();
     if (!current || current->token != code->token) {
         startTask(QStringLiteral("relay leave"), leaveUnused(std::move(session)));
         scheduleRetry(true);
@@ -148,7 +149,7 @@ void RelayHosting::refused(int closeCode) {
         return;
     }
     firstRefusal_.reset();
-    setup_.takeNewCode();
+    host_.takeNewCode();
     scheduleRetry(true);
 }
 

@@ -23,6 +23,22 @@ struct RelayHostingIds {
     QString key;
 };
 
+// What the relay registration asks of the session it hosts.
+class RelayHostingHost {
+public:
+    virtual bool isClosed() const = 0;
+    virtual bool isHub() const = 0;
+    virtual std::optional<SessionPayload> sessionCode() const = 0;
+    // The current code becomes this one, and the screens are told.
+    virtual void showCode(SessionPayload code) = 0;
+    virtual void takeNewCode() = 0;
+    // Runs a guest link the registration handed over.
+    virtual void acceptGuest(std::unique_ptr<PeerLink> link) = 0;
+
+protected:
+    ~RelayHostingHost() = default;
+};
+
 class RelayHosting : public QObject {
     Q_OBJECT
 public:
@@ -35,19 +51,8 @@ public:
 
     using Register = std::function<QCoro::Task<std::unique_ptr<RelayHostSession>>(QString token)>;
 
-    struct Setup {
-        Register registerToken;
-        std::function<bool()> isClosed;
-        std::function<bool()> isHub;
-        std::function<std::optional<SessionPayload>()> code;
-        // The current code becomes this one, and the screens are told.
-        std::function<void(SessionPayload)> showCode;
-        std::function<void()> takeNewCode;
-        // Runs a guest link the registration handed over.
-        std::function<void(std::unique_ptr<PeerLink>)> runGuest;
-    };
-
-    explicit RelayHosting(Setup setup, QObject* parent = nullptr);
+    // `host` outlives this.
+    RelayHosting(RelayHostingHost& host, Register registerToken, QObject* parent = nullptr);
     ~RelayHosting() override;
 
     // The first registration; ends when its attempt has.
@@ -71,9 +76,10 @@ private:
     void scheduleRetry(bool now = false);
     QCoro::Task<> registerAgain();
     void refused(int closeCode);
-    bool hosting() const { return !setup_.isClosed() && setup_.isHub(); }
+    bool hosting() const { return !host_.isClosed() && host_.isHub(); }
 
-    Setup setup_;
+    RelayHostingHost& host_;
+    Register registerToken_;
     std::unique_ptr<RelayHostSession> session_;
     Timer retry_;
     bool registering_ = false;

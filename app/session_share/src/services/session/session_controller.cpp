@@ -53,42 +53,15 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
     : Listenable(parent),
       setup_(std::move(setup)) {
     if (!setup_.lanAddress) setup_.lanAddress = [] { return LocalNetwork::currentAddress(); };
-    links_ = std::make_unique<SessionLinks>(
-        this, SessionLinks::Setup{
-                  .lanAddress = setup_.lanAddress,
-                  .lanConnect = setup_.lanConnect,
-                  .relay = setup_.relay,
-                  .relayHost = setup_.relayHost,
-                  .isClosed = [this] { return closed_; },
-                  .isHub = [this] { return run_->isHub(); },
-                  .code = [this] { return code_; },
-                  .showCode =
-                      [this](SessionPayload code) {
-                          code_ = std::move(code);
-                          set(phase_, detail_);
-                      },
-                  .takeNewCode = [this] { takeNewCode(); },
-                  .runGuest = [this](std::unique_ptr<PeerLink> link) { run_->acceptGuest(std::move(link)); },
-                  .guestFailed = [this](std::exception_ptr error) { fail(sentenceOf(error, setup_.sentenceFor)); },
-                  .silent = [this](const QString& seat) { run_->wentQuiet(seat); },
-                  .showStep = [this](const QString& detail) { set(SessionPhase::connecting, detail); },
-                  .notice = [this](const QString& text) { notice(text); }});
-    run_ = std::make_unique<SessionRun>(
-        this, *links_,
-        SessionRun::Setup{
-            .name = setup_.name,
-            .deviceId = setup_.deviceId,
-            .accountIds = setup_.accountIds,
-            .isClosed = [this] { return closed_; },
-            .code = [this] { return code_; },
-            .show = [this](SessionPhase phase, std::optional<QString> detail) { set(phase, std::move(detail)); },
-            .showDetail = [this](const QString& detail) { set(phase_, detail); },
-            .showEvent =
-                [this](const QString& detail) { set(contacts_->hasResult() ? SessionPhase::live : phase_, detail); },
-            .fail = [this](const QString& text) { fail(text); },
-            .describe = [this](std::exception_ptr error) { return sentenceOf(error, setup_.sentenceFor); },
-            .notice = [this](const QString& text) { notice(text); },
-            .redraw = [this] { emit changed(); }});
+    SessionLinksHost& linksHost = *this;
+    links_ = std::make_unique<SessionLinks>(this, linksHost,
+                                            SessionLinks::Setup{.lanAddress = setup_.lanAddress,
+                                                                .lanConnect = setup_.lanConnect,
+                                                                .relay = setup_.relay,
+                                                                .relayHost = setup_.relayHost});
+    SessionRunHost& runHost = *this;
+    run_ = std::make_unique<SessionRun>(this, *links_, runHost,
+                                        SessionRun::Setup{.name = setup_.name, .deviceId = setup_.deviceId});
     // Who was unfriended is read from what is loaded, so the list is read before any offer.
     if (setup_.trusted && !setup_.trusted->isLoaded())
         startTask(QStringLiteral("trusted contacts"), readTrusted(setup_.trusted));
@@ -99,18 +72,12 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
 }
 
 void SessionController::makeParts() {
-    contacts_ = std::make_unique<ContactExchange>(
-        *run_, this,
-        ContactExchange::Setup{
-            .contactsCache = setup_.contactsCache,
-            .accountContacts = setup_.accountContacts,
-            .contactsFile = setup_.contactsFile,
-            .trusted = setup_.trusted,
-            .ownUserId = [ids = setup_.accountIds] { return ids ? ids().userId : qint64(0); },
-            .shareNames = [this] { return run_->sharesNames(); },
-            .salt = [this] { return code_ ? std::optional<QString>(code_->salt) : std::nullopt; },
-            .showLoading = [this] { set(SessionPhase::loadingContacts, QStringLiteral("Reading your contacts")); },
-            .showPhase = [this] { set(contacts_->hasResult() ? SessionPhase::live : phase_); }});
+    ContactExchangeHost& contactsHost = *this;
+    contacts_ = std::make_unique<ContactExchange>(*run_, contactsHost, this,
+                                                  ContactExchange::Setup{.contactsCache = setup_.contactsCache,
+                                                                         .accountContacts = setup_.accountContacts,
+                                                                         .contactsFile = setup_.contactsFile,
+                                                                         .trusted = setup_.trusted});
     shared_ = std::make_unique<SharedContacts>(*run_, *contacts_);
     pokes_ = std::make_unique<SessionPokes>(*run_);
     story_ = std::make_unique<StoryGame>(*run_);
@@ -127,6 +94,29 @@ void SessionController::makeParts() {
                   .pokes = *pokes_,
                   .story = *story_});
 }
+
+void SessionController::showCode(SessionPayload code) {
+    code_ = std::move(code);
+    set(phase_, detail_);
+}
+
+void SessionController::guestFailed(std::exception_ptr error) { fail(sentenceOf(error, setup_.sentenceFor)); }
+
+SessionAccountIds SessionController::accountIds() const {
+    return setup_.accountIds ? setup_.accountIds() : SessionAccountIds{};
+}
+
+void SessionController::showRunEvent(const QString& detail) {
+    set(contacts_->hasResult() ? SessionPhase::live : phase_, detail);
+}
+
+QString SessionController::describe(std::exception_ptr error) const { return sentenceOf(error, setup_.sentenceFor); }
+
+void SessionController::showLoadingContacts() {
+    set(SessionPhase::loadingContacts, QStringLiteral("Reading your contacts"));
+}
+
+void SessionController::showContactsPhase() { set(contacts_->hasResult() ? SessionPhase::live : phase_); }
 
 SessionController::~SessionController() {
     if (!closed_) dispose();

@@ -34,21 +34,12 @@ QCoro::Task<std::unique_ptr<RelayHostSession>> registerOnRelay(QString token) {
 
 }  // namespace
 
-SessionLinks::SessionLinks(QObject* owner, Setup setup)
+SessionLinks::SessionLinks(QObject* owner, SessionLinksHost& host, Setup setup)
     : owner_(owner),
+      host_(host),
       setup_(std::move(setup)),
-      pinger_({.seats = [this] { return links_.keys(); },
-               .ping = [this](const QString& seat) { tell(seat, SessionFrame::Ping{}); },
-               .silent = [this](const QString& seat) { setup_.silent(seat); },
-               .isClosed = [this] { return setup_.isClosed(); },
-               .context = owner}),
-      relay_({.registerToken = setup_.relayHost ? setup_.relayHost : RelayHosting::Register(registerOnRelay),
-              .isClosed = [this] { return setup_.isClosed(); },
-              .isHub = [this] { return setup_.isHub(); },
-              .code = [this] { return setup_.code(); },
-              .showCode = [this](SessionPayload code) { setup_.showCode(std::move(code)); },
-              .takeNewCode = [this] { setup_.takeNewCode(); },
-              .runGuest = [this](std::unique_ptr<PeerLink> link) { setup_.runGuest(std::move(link)); }}) {
+      pinger_(*this, owner),
+      relay_(host, setup_.relayHost ? setup_.relayHost : RelayHosting::Register(registerOnRelay)) {
     if (!setup_.lanConnect) setup_.lanConnect = connectOnLan;
     // The dialer may outlive the session: it reaches back only while the owner stands.
     QPointer<QObject> alive(owner);
@@ -57,9 +48,9 @@ SessionLinks::SessionLinks(QObject* owner, Setup setup)
         .lanConnect = setup_.lanConnect,
         .relay = setup_.relay,
         .ownRelayToken = [alive, this] { return alive ? ownRelayToken_ : QString(); },
-        .showStep = [alive, this](const QString& detail) { if (alive) setup_.showStep(detail); },
-        .notice = [alive, this](const QString& text) { if (alive) setup_.notice(text); },
-        .isClosed = [alive, this] { return !alive || setup_.isClosed(); },
+        .showStep = [alive, this](const QString& detail) { if (alive) host_.showStep(detail); },
+        .notice = [alive, this](const QString& text) { if (alive) host_.notice(text); },
+        .isClosed = [alive, this] { return !alive || host_.isClosed(); },
     });
 }
 
@@ -77,11 +68,11 @@ QCoro::Task<> SessionLinks::startRelay(std::shared_ptr<Completion<>> contactsLoa
 void SessionLinks::listenForGuests() {
     if (!lanHost_) return;
     QObject::connect(lanHost_.get(), &HostSession::guestArrived, owner_, [this] {
-        while (lanHost_ && lanHost_->hasGuest()) setup_.runGuest(lanHost_->takeGuest());
+        while (lanHost_ && lanHost_->hasGuest()) host_.acceptGuest(lanHost_->takeGuest());
     });
     QObject::connect(lanHost_.get(), &HostSession::guestFailed, owner_,
-                     [this](std::exception_ptr error) { setup_.guestFailed(error); });
-    while (lanHost_ && lanHost_->hasGuest()) setup_.runGuest(lanHost_->takeGuest());
+                     [this](std::exception_ptr error) { host_.guestFailed(error); });
+    while (lanHost_ && lanHost_->hasGuest()) host_.acceptGuest(lanHost_->takeGuest());
 }
 
 QCoro::Task<> SessionLinks::closeLateServers() {
@@ -112,7 +103,7 @@ void SessionLinks::drop(const QString& seat) {
 }
 
 void SessionLinks::tell(const QString& seat, const SessionFrame& frame) {
-    const QString target = setup_.isHub() ? seat : Seating::hubSeat;
+    const QString target = host_.isHub() ? seat : Seating::hubSeat;
     if (auto link = links_.value(target)) link->send(frame.wire());
 }
 

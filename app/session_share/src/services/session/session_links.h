@@ -24,30 +24,32 @@
 
 namespace velto {
 
-class SessionLinks {
+// What the links ask of the session that runs over them: what the relay registration asks,
+// for the LAN server's guests too, and more.
+class SessionLinksHost : public RelayHostingHost {
+public:
+    // A guest that failed on its way in.
+    virtual void guestFailed(std::exception_ptr error) = 0;
+    // A seat stopped answering pings.
+    virtual void seatWentQuiet(const QString& seat) = 0;
+    virtual void showStep(const QString& detail) = 0;
+    virtual void notice(const QString& text) = 0;
+
+protected:
+    ~SessionLinksHost() = default;
+};
+
+class SessionLinks : private PingedLinks {
 public:
     struct Setup {
         Dialer::LanAddress lanAddress;  // must be set
         Dialer::LanConnect lanConnect;
         std::shared_ptr<RelayJoiner> relay;
         RelayHosting::Register relayHost;
-        std::function<bool()> isClosed;
-        std::function<bool()> isHub;
-        std::function<std::optional<SessionPayload>()> code;
-        std::function<void(SessionPayload)> showCode;
-        // The service no longer takes the token.
-        std::function<void()> takeNewCode;
-        // A guest's link, from the LAN server or the relay.
-        std::function<void(std::unique_ptr<PeerLink>)> runGuest;
-        std::function<void(std::exception_ptr)> guestFailed;
-        // A seat stopped answering pings.
-        std::function<void(const QString&)> silent;
-        std::function<void(const QString&)> showStep;
-        std::function<void(const QString&)> notice;
     };
 
-    // Work that outlives a call ends quietly when `owner` is gone.
-    SessionLinks(QObject* owner, Setup setup);
+    // Work that outlives a call ends quietly when `owner` is gone; `host` outlives this.
+    SessionLinks(QObject* owner, SessionLinksHost& host, Setup setup);
 
     void setOwnRelayToken(const QString& token) { ownRelayToken_ = token; }
     // A code replaced while links to it may still be in progress.
@@ -91,7 +93,13 @@ public:
     QCoro::Task<> leave();
 
 private:
+    QStringList linkedSeats() const override { return links_.keys(); }
+    void ping(const QString& seat) override { tell(seat, SessionFrame::Ping{}); }
+    void seatWentQuiet(const QString& seat) override { host_.seatWentQuiet(seat); }
+    bool isClosed() const override { return host_.isClosed(); }
+
     QObject* owner_;
+    SessionLinksHost& host_;
     Setup setup_;
     std::shared_ptr<Dialer> dialer_;
     Pinger pinger_;

@@ -31,9 +31,10 @@ constexpr std::chrono::seconds welcomeWait{30};
 
 }  // namespace
 
-SessionRun::SessionRun(QObject* owner, SessionLinks& links, Setup setup)
+SessionRun::SessionRun(QObject* owner, SessionLinks& links, SessionRunHost& host, Setup setup)
     : owner_(owner),
       links_(links),
+      host_(host),
       setup_(std::move(setup)) {}
 
 void SessionRun::begin(SessionRole role) {
@@ -67,7 +68,7 @@ QCoro::Task<> SessionRun::runMemberLink(std::unique_ptr<PeerLink> raw, SessionPa
         link = co_await sealing;
         links_.add(Seating::hubSeat, link);
         queue = std::make_unique<StreamQueue>(*link);
-        const SessionAccountIds ids = setup_.accountIds();
+        const SessionAccountIds ids = host_.accountIds();
         link->send(WireMessage::hello(code.token, setup_.name, shareNames_, remember_, setup_.deviceId, QString(),
                                       ids.userId, ids.accountDevice));
         auto welcoming = guarded(owner_, withTimeLimit(queue->expect(WireType::welcome),
@@ -80,7 +81,7 @@ QCoro::Task<> SessionRun::runMemberLink(std::unique_ptr<PeerLink> raw, SessionPa
         }
         for (const MemberInfo& entry : welcome.members)
             if (entry.id != ownSeat_) parts_->friendships.offerFriendship(entry.id);
-        setup_.show(SessionPhase::exchanging,
+        host_.showRunPhase(SessionPhase::exchanging,
             QStringLiteral("Comparing with ") + welcome.name + QStringLiteral(" — nothing readable is sent"));
         links_.pinger().answered(Seating::hubSeat);
         links_.pinger().start();
@@ -104,27 +105,27 @@ QCoro::Task<> SessionRun::runMemberLink(std::unique_ptr<PeerLink> raw, SessionPa
 }
 
 void SessionRun::endMemberRun(std::exception_ptr error) {
-    if (setup_.isClosed()) return;
+    if (host_.isClosed()) return;
     ended_ = true;
-    const QString sentence = setup_.describe(error);
+    const QString sentence = host_.describe(error);
     if (endText_.isEmpty()) endText_ = sentence;
     if (parts_->contacts.hasResult())
-        setup_.show(SessionPhase::live, sessionEnded);
+        host_.showRunPhase(SessionPhase::live, sessionEnded);
     else
-        setup_.fail(sentence);
+        host_.fail(sentence);
 }
 
 QCoro::Task<> SessionRun::runHubLink(std::unique_ptr<PeerLink> raw) {
     auto sealing = attempt([&] {
-        const std::optional<SessionPayload> code = setup_.code();
+        const std::optional<SessionPayload> code = host_.sessionCode();
         return guarded(owner_, SecurePeerLink::asHub(std::move(raw), code ? code->sessionKey : QString()));
     });
     Attempt<std::unique_ptr<SecurePeerLink>> sealed = co_await sealing;
     if (!sealed) {
-        const QString sentence = setup_.describe(sealed.failure());
+        const QString sentence = host_.describe(sealed.failure());
         debugLine(QStringLiteral("session: a guest's link did not seal: ") + sentence);
         if (sentence.startsWith(QStringLiteral("A device with an older")))
-            setup_.notice(
+            host_.notice(
                 QStringLiteral("Someone with an older Velto app tried to join. They need to update it first."));
         co_return;
     }
@@ -153,14 +154,14 @@ void SessionRun::admit(const SessionFrame::Hello& hello, const std::shared_ptr<S
                               QString& seat) {
     const QString token = hello.token;
     const QString name = hello.name.left(nameLimit);
-    const std::optional<SessionPayload> code = setup_.code();
+    const std::optional<SessionPayload> code = host_.sessionCode();
     if (!code || (token != code->token && !links_.isRetired(token))) {
         link->send(WireMessage::bye(tokenMismatch));
     } else if (seating_.isFull()) {
         link->send(WireMessage::bye(sessionFull));
         const QString text = name + QStringLiteral(" could not join — session is full");
-        setup_.showEvent(text);
-        setup_.notice(text);
+        host_.showRunEvent(text);
+        host_.notice(text);
     } else if (const Participant* same = seating_.findDevice(hello.device); same && same->present) {
         link->send(WireMessage::bye(alreadyPresent));
     } else {
@@ -188,8 +189,8 @@ void SessionRun::admit(const SessionFrame::Hello& hello, const std::shared_ptr<S
         links_.pinger().start();
         const QString text = name + (returning ? QStringLiteral(" is back") : QStringLiteral(" joined"));
         if (returning) parts_->contacts.recompute();
-        setup_.show(parts_->contacts.hasResult() ? SessionPhase::live : SessionPhase::exchanging, text);
-        setup_.notice(text);
+        host_.showRunPhase(parts_->contacts.hasResult() ? SessionPhase::live : SessionPhase::exchanging, text);
+        host_.notice(text);
         link->send(WireMessage::digest(parts_->contacts.ownDigestList(), Seating::hubSeat));
         for (const Participant& other : seating_.present()) {
             if (other.id == seat) continue;
@@ -204,9 +205,9 @@ void SessionRun::admit(const SessionFrame::Hello& hello, const std::shared_ptr<S
 
 void SessionRun::endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link,
                                   std::exception_ptr error) {
-    if (setup_.isClosed()) return;
+    if (host_.isClosed()) return;
     if (seat.isEmpty()) {
-        if (!parts_->contacts.hasResult() && seating_.isEmpty()) setup_.fail(setup_.describe(error));
+        if (!parts_->contacts.hasResult() && seating_.isEmpty()) host_.fail(host_.describe(error));
         return;
     }
     // A seat whose link was dropped or taken over by a newer run is no longer this run's.
@@ -219,8 +220,8 @@ void SessionRun::endHubRun(const QString& seat, const std::shared_ptr<SecurePeer
     broadcast(SessionFrame::Leave{seat}, seat);
     parts_->contacts.recompute();
     const QString text = (guest->name.isEmpty() ? Participant::unknownName : guest->name) + QStringLiteral(" left");
-    setup_.showEvent(text);
-    setup_.notice(text);
+    host_.showRunEvent(text);
+    host_.notice(text);
 }
 
 void SessionRun::handleFromPeer(const SessionFrame& incoming, bool atHub, const QString& sender) {
@@ -305,8 +306,8 @@ void SessionRun::handleMember(MemberInfo entry) {
         seating_.put(participantFrom(entry));
         text = entry.name + QStringLiteral(" joined");
     }
-    setup_.showEvent(text);
-    setup_.notice(text);
+    host_.showRunEvent(text);
+    host_.notice(text);
 }
 
 void SessionRun::handleLeave(const QString& seat) {
@@ -315,8 +316,8 @@ void SessionRun::handleLeave(const QString& seat) {
     gone->present = false;
     const QString text = gone->name + QStringLiteral(" left");
     parts_->contacts.recompute();
-    setup_.showEvent(text);
-    setup_.notice(text);
+    host_.showRunEvent(text);
+    host_.notice(text);
 }
 
 void SessionRun::handleRename(const SessionFrame::Rename& frame, bool atHub, const QString& sender) {
@@ -326,11 +327,11 @@ void SessionRun::handleRename(const SessionFrame::Rename& frame, bool atHub, con
     peer->name = name;
     if (atHub) broadcast(SessionFrame::Rename{.name = name, .from = sender}, sender);
     parts_->contacts.recompute();
-    setup_.redraw();
+    host_.redrawRun();
 }
 
 MemberInfo SessionRun::ownEntry() const {
-    const SessionAccountIds ids = setup_.accountIds();
+    const SessionAccountIds ids = host_.accountIds();
     return MemberInfo{.id = Seating::hubSeat,
                       .name = setup_.name,
                       .shareNames = shareNames_,
@@ -360,8 +361,8 @@ void SessionRun::dropSilentParticipant(const QString& seat) {
     broadcast(SessionFrame::Leave{seat}, seat);
     parts_->contacts.recompute();
     const QString name = guest && !guest->name.isEmpty() ? guest->name : Participant::unknownName;
-    setup_.showEvent(name + QStringLiteral(" stopped responding"));
-    setup_.notice(name + QStringLiteral(" left"));
+    host_.showRunEvent(name + QStringLiteral(" stopped responding"));
+    host_.notice(name + QStringLiteral(" left"));
 }
 
 void SessionRun::hostWentQuiet() {
@@ -369,7 +370,7 @@ void SessionRun::hostWentQuiet() {
     ended_ = true;
     if (endText_.isEmpty()) endText_ = QStringLiteral("Lost the connection to the host.");
     links_.drop(Seating::hubSeat);
-    setup_.showEvent(sessionEnded);
+    host_.showRunEvent(sessionEnded);
 }
 
 }  // namespace velto

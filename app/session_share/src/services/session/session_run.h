@@ -37,6 +37,28 @@ struct SessionAccountIds {
     qint64 accountDevice = 0;
 };
 
+// What the run asks of the session that holds it.
+class SessionRunHost {
+public:
+    virtual SessionAccountIds accountIds() const = 0;
+    virtual bool isClosed() const = 0;
+    // The session's code, once it has one.
+    virtual std::optional<SessionPayload> sessionCode() const = 0;
+    // A phase with its detail line; a detail under the phase shown now; a detail that moves
+    // the phase to live when a result exists.
+    virtual void showRunPhase(SessionPhase phase, std::optional<QString> detail) = 0;
+    virtual void showRunDetail(const QString& detail) = 0;
+    virtual void showRunEvent(const QString& detail) = 0;
+    virtual void fail(const QString& text) = 0;
+    // The sentence an error is shown with.
+    virtual QString describe(std::exception_ptr error) const = 0;
+    virtual void notice(const QString& text) = 0;
+    virtual void redrawRun() = 0;
+
+protected:
+    ~SessionRunHost() = default;
+};
+
 class SessionRun : public SessionRoom {
 public:
     static inline const QString tokenMismatch = QStringLiteral("token mismatch");
@@ -46,19 +68,6 @@ public:
     struct Setup {
         QString name;      // the member's session name
         QString deviceId;  // this install's device id
-        std::function<SessionAccountIds()> accountIds;
-        std::function<bool()> isClosed;
-        // The session's code, once it has one.
-        std::function<std::optional<SessionPayload>()> code;
-        // A phase with its detail line; a detail under the phase shown now; a detail that moves
-        // the phase to live when a result exists.
-        std::function<void(SessionPhase, std::optional<QString>)> show;
-        std::function<void(const QString&)> showDetail;
-        std::function<void(const QString&)> showEvent;
-        std::function<void(const QString&)> fail;
-        std::function<QString(std::exception_ptr)> describe;
-        std::function<void(const QString&)> notice;
-        std::function<void()> redraw;
     };
     // The parts the frames are handed to; they are made with this run as their room.
     struct Parts {
@@ -69,7 +78,8 @@ public:
         StoryGame& story;
     };
 
-    SessionRun(QObject* owner, SessionLinks& links, Setup setup);
+    // `host` outlives this.
+    SessionRun(QObject* owner, SessionLinks& links, SessionRunHost& host, Setup setup);
     void attach(Parts parts) { parts_.emplace(parts); }
 
     // Hosting takes the host's seat; a guest learns its seat from the welcome.
@@ -90,14 +100,14 @@ public:
     void wentQuiet(const QString& seat);
 
     bool isHub() const override { return role_ == SessionRole::hub; }
-    bool isClosed() const override { return setup_.isClosed(); }
+    bool isClosed() const override { return host_.isClosed(); }
     const QString& ownSeatId() const override { return ownSeat_; }
     Seating& seats() override { return seating_; }
     const Seating& seats() const override { return seating_; }
     void tell(const QString& seat, const SessionFrame& frame) override { links_.tell(seat, frame); }
     void broadcast(const SessionFrame& frame, const QString& except) override { links_.broadcast(frame, except); }
-    void redraw() override { setup_.redraw(); }
-    void showDetail(const QString& detail) override { setup_.showDetail(detail); }
+    void redraw() override { host_.redrawRun(); }
+    void showDetail(const QString& detail) override { host_.showRunDetail(detail); }
     std::optional<QString> nameForDigest(const QString& digest) const override {
         return parts_->contacts.nameForDigest(digest);
     }
@@ -123,6 +133,7 @@ private:
 
     QObject* owner_;
     SessionLinks& links_;
+    SessionRunHost& host_;
     Setup setup_;
     std::optional<Parts> parts_;
     Seating seating_;
