@@ -93,6 +93,12 @@ struct Subject {
     QHash<qint64, int> claims;
     std::unique_ptr<VideoCaptions> captions;
     std::unique_ptr<TranscriptProgress> progress;
+    // No file for any line, and transcripts that go nowhere.
+    struct NoChat final : LocalTranscripts::Chat {
+        QCoro::Task<QString> file(ChatLine, bool) override { co_return QString(); }
+        QCoro::Task<> setTranscript(QString, qint64, QString) override { co_return; }
+        QCoro::Task<> resetTranscript(QString, qint64) override { co_return; }
+    } noChat;
     std::unique_ptr<LocalTranscripts> local;
     std::unique_ptr<SplitTranscripts> splits;
 
@@ -114,11 +120,7 @@ struct Subject {
         const auto nothingYet = [](qint64) -> QCoro::Task<TranscriptState> { co_return TranscriptState{}; };
         captions = std::make_unique<VideoCaptions>(prefs, nothingYet);
         progress = std::make_unique<TranscriptProgress>(prefs, *captions, [this](qint64 serverId) { return poll(serverId); });
-        local = std::make_unique<LocalTranscripts>(
-            *progress, *captions,
-            LocalTranscripts::Chat{[](ChatLine, bool) -> QCoro::Task<QString> { co_return QString(); },
-                                   [](QString, qint64, QString) -> QCoro::Task<> { co_return; },
-                                   [](QString, qint64) -> QCoro::Task<> { co_return; }});
+        local = std::make_unique<LocalTranscripts>(*progress, *captions, noChat);
         SplitTranscripts::Chat calls;
         // A receiver asks for the transcript so far first and ends once its piece is uploaded,
         // since the answer says the transcript is complete: it runs between the two.

@@ -42,6 +42,16 @@ struct FindOfTheGallery {
     TestService service;
     AppLifecycle lifecycle;
     std::unique_ptr<VeltoAccount> account;
+    // The gallery's account and fresh clients on its service; nothing stored, no silent pings.
+    struct Host final : FindDeviceHost {
+        explicit Host(FindOfTheGallery& gallery) : gallery(gallery) {}
+        std::optional<DeviceAccount> account() override { return gallery.account->account(); }
+        std::unique_ptr<ApiClient> ownClient() override { return gallery.client(); }
+        QCoro::Task<> loadDeviceId() override { co_return; }
+        QCoro::Task<std::optional<DeviceAccount>> storedAccount() override { co_return std::nullopt; }
+        QCoro::Task<std::optional<QString>> sendToOwn(qint64) override { co_return std::nullopt; }
+        FindOfTheGallery& gallery;
+    } host{*this};
     std::unique_ptr<VeltoFindDevice> find;
     std::unique_ptr<TrustedZavevid> trusted;
     std::unique_ptr<LocateZavevid> locate;
@@ -96,9 +106,7 @@ struct FindOfTheGallery {
         VeltoFindDevice::Setup setup;
         setup.prefs = &prefs;
         setup.lifecycle = &lifecycle;
-        setup.account = [this] { return account->account(); };
-        setup.ownClient = [this] { return client(); };
-        find = std::make_unique<VeltoFindDevice>(setup, client());
+        find = std::make_unique<VeltoFindDevice>(setup, host, client());
         trusted = std::make_unique<TrustedZavevid>(*account, client());
         locate = std::make_unique<LocateZavevid>(*account, *trusted, client());
         health = std::make_unique<FindDeviceHealth>(lifecycle);

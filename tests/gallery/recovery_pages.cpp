@@ -108,15 +108,21 @@ void recordAndAsk(QWidget* page, const QString& repeat) {
 }
 
 QWidget* asksPage(QWidget* host) {
-    RecoveryAsksSources sources;
-    sources.isFriend = [](qint64) { return true; };
-    sources.picture = [](qint64, const QString& name, double radius, QWidget* parent) -> QWidget* {
-        auto* picture = new QLabel(name.left(1), parent);
-        picture->setAlignment(Qt::AlignCenter);
-        picture->setFixedSize(int(radius * 2), int(radius * 2));
-        picture->setStyleSheet(QStringLiteral("background:#9585F2;color:white;font-size:40px;border-radius:%1px;").arg(int(radius)));
-        return picture;
+    // Every asker a friend, with a round letter for a picture; answers go ahead at once.
+    struct Sources final : RecoveryAsksSources {
+        bool isFriend(qint64) override { return true; }
+        void watchFriends(QObject*, std::function<void()>) override {}
+        QWidget* picture(qint64, const QString& name, double radius, QWidget* parent) override {
+            auto* picture = new QLabel(name.left(1), parent);
+            picture->setAlignment(Qt::AlignCenter);
+            picture->setFixedSize(int(radius * 2), int(radius * 2));
+            picture->setStyleSheet(
+                QStringLiteral("background:#9585F2;color:white;font-size:40px;border-radius:%1px;").arg(int(radius)));
+            return picture;
+        }
+        QCoro::Task<bool> appearOnlineFirst(const QWidget*, qint64, QString, QString) override { co_return true; }
     };
+    static Sources sources;
     auto* page = new QLabel("The page under the asks");
     page->setAlignment(Qt::AlignCenter);
     auto* shell = new RecoveryAsksShell(page, RecoverySamples::get().recovery(), sources, host);

@@ -178,11 +178,14 @@ VeltoChat& sharedChat() {
 LocalTranscripts& sampleTranscripts() {
     static LocalTranscripts* transcripts = [] {
         static Completion<WholeTranscriber::Cues> never;
-        auto* made = new LocalTranscripts(
-            sampleProgress(), sampleCaptions(),
-            LocalTranscripts::Chat{[](ChatLine, bool) -> QCoro::Task<QString> { co_return QStringLiteral("/gallery/voice.m4a"); },
-                                   [](QString, qint64, QString) -> QCoro::Task<> { co_return; },
-                                   [](QString, qint64) -> QCoro::Task<> { co_return; }});
+        // One sample voice note for every line; transcripts go nowhere.
+        struct SampleChat final : LocalTranscripts::Chat {
+            QCoro::Task<QString> file(ChatLine, bool) override { co_return QStringLiteral("/gallery/voice.m4a"); }
+            QCoro::Task<> setTranscript(QString, qint64, QString) override { co_return; }
+            QCoro::Task<> resetTranscript(QString, qint64) override { co_return; }
+        };
+        static SampleChat chat;
+        auto* made = new LocalTranscripts(sampleProgress(), sampleCaptions(), chat);
         made->noteWriting(videoNote().serverId, true);
         // The transcriber is needed only while the run starts: it reports its percent and then
         // never finishes.

@@ -212,18 +212,24 @@ class LoginPracticeTest : public testing_support::SignedInTest {
     ScopedRestore<VeltoAccount::Hooks> veltoAccountHooks{VeltoAccount::hooks};
     ScopedRestore<LoginPractice::Hooks> loginPracticeHooks{LoginPractice::hooks};
 protected:
+    // The sticky banner and the passing notice as the test reads them.
+    struct Banner final : VeltoAccount::Banner {
+        explicit Banner(LoginPracticeTest& test) : test(test) {}
+        bool showSticky(const QString& text, std::optional<VeltoAccount::BannerAction> action) override {
+            test.banner = text;
+            test.bannerAction = action;
+            return true;
+        }
+        bool showing(const QString& text) const override { return test.banner == text; }
+        void hide(const QString& text) override {
+            if (test.banner == text) test.banner.reset();
+        }
+        void showPassing(const QString& text) override { test.notice = text; }
+        LoginPracticeTest& test;
+    } shown{*this};
     void SetUp() override {
         SignedInTest::SetUp();
-        VeltoAccount::hooks.showBanner = [this](const QString& text, std::optional<VeltoAccount::BannerAction> action) {
-            banner = text;
-            bannerAction = action;
-            return true;
-        };
-        LoginPractice::hooks.bannerShowing = [this](const QString& text) { return banner == text; };
-        LoginPractice::hooks.hideBanner = [this](const QString& text) {
-            if (banner == text) banner.reset();
-        };
-        LoginPractice::hooks.showNotice = [this](const QString& text) { notice = text; };
+        VeltoAccount::hooks.banner = &shown;
     }
     void TearDown() override {
         SignedInTest::TearDown();

@@ -186,10 +186,20 @@ TEST_F(VeltoAccountTest, TheLoginNumberShownAfterSignUpLogsIn) {
 TEST_F(VeltoAccountTest, SuspensionBannerAtMostOncePerTenMinutesWithLogOutWhenSignedIn) {
     std::vector<std::optional<VeltoAccount::BannerAction>> shown;
     bool overlay = false;
-    VeltoAccount::hooks.showBanner = [&](const QString&, std::optional<VeltoAccount::BannerAction> action) {
-        if (overlay) shown.push_back(action);
-        return overlay;
-    };
+    // The sticky banner goes up only once there is an overlay.
+    struct Banner final : VeltoAccount::Banner {
+        Banner(std::vector<std::optional<VeltoAccount::BannerAction>>& shown, const bool& overlay) : shown(shown), overlay(overlay) {}
+        bool showSticky(const QString&, std::optional<VeltoAccount::BannerAction> action) override {
+            if (overlay) shown.push_back(action);
+            return overlay;
+        }
+        bool showing(const QString&) const override { return false; }
+        void hide(const QString&) override {}
+        void showPassing(const QString&) override {}
+        std::vector<std::optional<VeltoAccount::BannerAction>>& shown;
+        const bool& overlay;
+    } banner{shown, overlay};
+    ScopedRestore withBanner(VeltoAccount::hooks, [&](VeltoAccount::Hooks& hooks) { hooks.banner = &banner; });
     VirtualTime time;
     prefs.setInt("account_user_id", 9);
     prefs.setInt("account_device_id", 2);

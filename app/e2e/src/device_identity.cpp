@@ -10,8 +10,8 @@
 namespace velto {
 
 DeviceIdentity::DeviceIdentity(DeviceKeyStorage& storage, DeviceKeysCalls& calls, OpenedTexts& opened, GroupKeys& groups,
-                               Engine engine)
-    : storage_(storage), calls_(calls), opened_(opened), groups_(groups), engine_(std::move(engine)),
+                               KeyManagerEvents& events)
+    : storage_(storage), calls_(calls), opened_(opened), groups_(groups), events_(events),
       ready_(std::make_shared<Completion<>>()) {}
 
 void DeviceIdentity::watch(std::function<KeysAccount()> account) {
@@ -23,7 +23,7 @@ void DeviceIdentity::watch(std::function<KeysAccount()> account) {
 
 void DeviceIdentity::accountChanged() {
     if (!watching_) return;
-    engine_.inBackground(QStringLiteral("device key"), [this] { return check(); });
+    events_.inBackground(QStringLiteral("device key"), [this] { return check(); });
 }
 
 QString DeviceIdentity::deviceId() const { return QString::number(watchedAccount().deviceId); }
@@ -33,13 +33,13 @@ LockSender DeviceIdentity::sender() const { return LockSender{watchedAccount().u
 void DeviceIdentity::setNeedsApproval(bool value) {
     if (needsApproval_ == value) return;
     needsApproval_ = value;
-    engine_.changed();
+    events_.keysChanged();
 }
 
 void DeviceIdentity::setKeyProblem(std::optional<QString> value) {
     if (keyProblem_ == value) return;
     keyProblem_ = std::move(value);
-    engine_.changed();
+    events_.keysChanged();
 }
 
 void DeviceIdentity::resetReady() {
@@ -121,7 +121,7 @@ void DeviceIdentity::forgetAccount() {
     opened_.forgetOpened();
     deviceLists_.clear();
     resetReady();
-    engine_.changed();
+    events_.keysChanged();
 }
 
 QCoro::Task<> DeviceIdentity::settleIdentity(DeviceKeyPair pair, qint64 a) {
@@ -144,7 +144,7 @@ QCoro::Task<> DeviceIdentity::settleIdentity(DeviceKeyPair pair, qint64 a) {
         auto keeping = keep(a, bundle);
         co_await keeping;
         setNeedsApproval(false);
-        engine_.refreshBackup();
+        events_.refreshBackupLater();
     }
 }
 
@@ -169,7 +169,7 @@ QCoro::Task<> DeviceIdentity::settleWithKept(AccountKeys kept, std::optional<Sig
     devices[me] = pair.publicKey();
     auto putting = putList(held, devices, list ? list->version + 1 : 1, list);
     co_await putting;
-    engine_.refreshBackup();
+    events_.refreshBackupLater();
 }
 
 QCoro::Task<bool> DeviceIdentity::putList(const AccountKeys& keys, PublicKeyMap devices, qint64 version,
@@ -259,7 +259,7 @@ QCoro::Task<> DeviceIdentity::checkSeen(qint64 own, qint64 member, SignedDeviceL
     }
     const QStringList parts = seen->split(u' ');
     if (parts[0] != identity) {
-        if (changedIdentities_.insert(member).second) engine_.changed();
+        if (changedIdentities_.insert(member).second) events_.keysChanged();
         throw IdentityChanged();
     }
     bool ok = false;
@@ -293,7 +293,7 @@ void DeviceIdentity::hold(std::optional<AccountKeys> keys) {
     } else {
         checkCode_.reset();
     }
-    engine_.changed();
+    events_.keysChanged();
 }
 
 QCoro::Task<std::optional<AccountKeys>> DeviceIdentity::keptKeys(qint64 a) {
@@ -323,7 +323,7 @@ QCoro::Task<> DeviceIdentity::acceptNewIdentity(qint64 userId) {
     co_await writing;
     deviceLists_.erase(userId);
     opened_.forgetFailures();
-    if (changedIdentities_.erase(userId)) engine_.changed();
+    if (changedIdentities_.erase(userId)) events_.keysChanged();
 }
 
 QCoro::Task<std::optional<QString>> DeviceIdentity::safetyNumberWith(qint64 userId) {
@@ -345,7 +345,7 @@ QCoro::Task<std::optional<QString>> DeviceIdentity::safetyNumberWith(qint64 user
 
 void DeviceIdentity::noKey() {
     if (!keyProblem_) setKeyProblem(QStringLiteral("This device has no key yet."));
-    engine_.inBackground(QStringLiteral("device key"), [this] { return retryKey(); });
+    events_.inBackground(QStringLiteral("device key"), [this] { return retryKey(); });
     throw DeviceKeysError(QStringLiteral("This device has no key yet."));
 }
 
@@ -411,7 +411,7 @@ QCoro::Task<> DeviceIdentity::startAgain() {
     auto keeping = keep(a, bundle);
     co_await keeping;
     setNeedsApproval(false);
-    engine_.refreshBackup();
+    events_.refreshBackupLater();
 }
 
 }  // namespace velto

@@ -9,6 +9,7 @@
 #include "e2e/src/device_key_storage.h"
 #include "e2e/src/device_keys_calls.h"
 #include "e2e/src/group_keys.h"
+#include "e2e/src/key_manager_parts.h"
 #include "e2e/src/lock_sender.h"
 #include "e2e/src/opened_texts.h"
 #include "e2e/src/signed_device_list.h"
@@ -42,17 +43,8 @@ public:
     static inline const QString signInFirst = QStringLiteral("Sign in first.");
     static inline const QString approvedFirst = QStringLiteral("This device has to be approved first.");
 
-    struct Engine {
-        // What the screens read changed.
-        std::function<void()> changed;
-        // Work started without waiting; a failure is a debug line under `area`.
-        std::function<void(const QString& area, std::function<QCoro::Task<>()> work)> inBackground;
-        // The account's keys changed: the key backup is brought up to date in the background.
-        std::function<void()> refreshBackup;
-    };
-
     DeviceIdentity(DeviceKeyStorage& storage, DeviceKeysCalls& calls, OpenedTexts& opened, GroupKeys& groups,
-                   Engine engine);
+                   KeyManagerEvents& events);
 
     // Starts following the account (once); `changed` of the account calls accountChanged().
     void watch(std::function<KeysAccount()> account);
@@ -127,7 +119,7 @@ private:
     DeviceKeysCalls& calls_;
     OpenedTexts& opened_;
     GroupKeys& groups_;
-    Engine engine_;
+    KeyManagerEvents& events_;
     std::function<KeysAccount()> account_;
     bool watching_ = false;
     bool checking_ = false;

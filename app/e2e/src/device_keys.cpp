@@ -16,34 +16,21 @@ const QString DeviceKeys::groupKeyMagic = QStringLiteral("BWGKEY1 ");
 
 DeviceKeys::DeviceKeys(SecureStore& store, DeviceKeysCalls& calls, QObject* parent)
     : QObject(parent), storage_(store), calls_(calls),
-      opened_(maxOpenedTexts, maxWaitingBodies, lockedText, unprovedText), groups_(calls, groupKeysEngine()),
-      identity_(storage_, calls, opened_, groups_,
-                DeviceIdentity::Engine{[this] { emit changed(); },
-                                       [this](const QString& area, std::function<QCoro::Task<>()> work) {
-                                           runInBackground(area, std::move(work));
-                                       },
-                                       [this] { refreshBackupLater(); }}),
-      backups_(storage_, calls, identity_, [this] { refreshBackupLater(); }),
-      approval_(calls, identity_, [this] { refreshBackupLater(); }), alive_(std::make_shared<bool>(true)) {}
+      opened_(maxOpenedTexts, maxWaitingBodies, lockedText, unprovedText), groups_(calls, *this),
+      identity_(storage_, calls, opened_, groups_, *this), backups_(storage_, calls, identity_, *this),
+      approval_(calls, identity_, *this), alive_(std::make_shared<bool>(true)) {}
 
-GroupKeys::Engine DeviceKeys::groupKeysEngine() {
-    GroupKeys::Engine engine;
-    engine.check = [this] { return identity_.check(); };
-    engine.keyStillHeldFor = [this](qint64 a) { identity_.keyStillHeldFor(a); };
-    engine.devices = [this](qint64 groupId) { return groupDevices(groupId); };
-    engine.deviceId = [this] { return identity_.deviceId(); };
-    engine.sender = [this] { return identity_.sender(); };
-    engine.heldFor = [this] { return identity_.heldFor(); };
-    engine.readStored = [this](qint64 a) { return storage_.text(DeviceKeyStorage::groupKeysKey(a)); };
-    engine.writeStored = [this](qint64 a, QString value) {
-        return storage_.write(DeviceKeyStorage::groupKeysKey(a), std::move(value));
-    };
-    return engine;
+QCoro::Task<std::optional<QString>> DeviceKeys::readStoredGroupKeys(qint64 a) {
+    return storage_.text(DeviceKeyStorage::groupKeysKey(a));
+}
+
+QCoro::Task<> DeviceKeys::writeStoredGroupKeys(qint64 a, QString value) {
+    return storage_.write(DeviceKeyStorage::groupKeysKey(a), std::move(value));
 }
 
 DeviceKeys::~DeviceKeys() { *alive_ = false; }
 
-void DeviceKeys::runInBackground(const QString& area, std::function<QCoro::Task<>()> work) {
+void DeviceKeys::inBackground(const QString& area, std::function<QCoro::Task<>()> work) {
     ++background_;
     auto alive = alive_;
     auto run = [](DeviceKeys* self, std::shared_ptr<bool> alive, QString area,
@@ -60,7 +47,7 @@ void DeviceKeys::runInBackground(const QString& area, std::function<QCoro::Task<
 }
 
 void DeviceKeys::refreshBackupLater() {
-    runInBackground(QStringLiteral("key backup"), [this] { return backups_.refresh(); });
+    inBackground(QStringLiteral("key backup"), [this] { return backups_.refresh(); });
 }
 
 }  // namespace velto

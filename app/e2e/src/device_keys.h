@@ -14,6 +14,7 @@
 #include "e2e/src/device_keys_errors.h"
 #include "e2e/src/group_keys.h"
 #include "e2e/src/key_backups.h"
+#include "e2e/src/key_manager_parts.h"
 #include "e2e/src/lock_sender.h"
 #include "e2e/src/new_device_approval.h"
 #include "e2e/src/opened_texts.h"
@@ -37,7 +38,7 @@ namespace velto {
 
 class SecureStore;
 
-class DeviceKeys : public QObject {
+class DeviceKeys : public QObject, private KeyManagerEvents, private GroupKeysHost {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds groupKeyReuse{120};
@@ -101,10 +102,20 @@ private:
         QString failure;
     };
 
-    void runInBackground(const QString& area, std::function<QCoro::Task<>()> work);
-    void refreshBackupLater();
-    GroupKeys::Engine groupKeysEngine();
-    QCoro::Task<PublicKeyMap> groupDevices(qint64 groupId);
+    // What the identity, the backups and the approvals tell the manager.
+    void keysChanged() override { emit changed(); }
+    void inBackground(const QString& area, std::function<QCoro::Task<>()> work) override;
+    void refreshBackupLater() override;
+
+    // What the group keys need of the identity and the store.
+    QCoro::Task<> check() override { return identity_.check(); }
+    void keyStillHeldFor(qint64 a) override { identity_.keyStillHeldFor(a); }
+    QCoro::Task<PublicKeyMap> groupDevices(qint64 groupId) override;
+    QString deviceId() const override { return identity_.deviceId(); }
+    LockSender sender() const override { return identity_.sender(); }
+    qint64 heldFor() const override { return identity_.heldFor(); }
+    QCoro::Task<std::optional<QString>> readStoredGroupKeys(qint64 a) override;
+    QCoro::Task<> writeStoredGroupKeys(qint64 a, QString value) override;
 
     std::optional<QString> unlock(const QString& sealed) const;
     QCoro::Task<Proof> provedSender(QString sealed);

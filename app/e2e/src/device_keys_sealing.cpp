@@ -172,7 +172,7 @@ QCoro::Task<bool> DeviceKeys::prepareOne(QString sealed, bool groupKeyMessage) {
     if (!text) {
         if (!VeltoE2e::groupKeyOf(sealed)) {
             opened_.wait(sealed);
-            runInBackground(QStringLiteral("missing keys"), [this] { return fetchMissingKeys(); });
+            inBackground(QStringLiteral("missing keys"), [this] { return fetchMissingKeys(); });
         }
         co_return false;
     }

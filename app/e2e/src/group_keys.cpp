@@ -27,9 +27,9 @@ QCoro::Task<QString> GroupKeys::lock(qint64 a, qint64 groupId, QString text) {
         mine->fail(std::current_exception());
         throw;
     }
-    engine_.keyStillHeldFor(a);
+    host_.keyStillHeldFor(a);
     const Sender& key = senders_.at(groupId);
-    co_return VeltoE2e::lockGroup(text, groupId, key.key, key.id, engine_.sender());
+    co_return VeltoE2e::lockGroup(text, groupId, key.key, key.id, host_.sender());
 }
 
 std::optional<QString> GroupKeys::keyOf(qint64 groupId, const QString& senderDevice, const QString& keyId) const {
@@ -39,16 +39,16 @@ std::optional<QString> GroupKeys::keyOf(qint64 groupId, const QString& senderDev
 }
 
 QCoro::Task<> GroupKeys::ensure(qint64 a, qint64 groupId) {
-    auto checking = engine_.check();
+    auto checking = host_.check();
     co_await checking;
-    engine_.keyStillHeldFor(a);
+    host_.keyStillHeldFor(a);
     const Timestamp now = Clock::nowUtc();
     auto current = senders_.find(groupId);
     const qint64 reuse = std::chrono::seconds(DeviceKeys::groupKeyReuse).count();
     if (current != senders_.end() && now < current->second.at.plusSeconds(reuse)) co_return;
-    auto listing = engine_.devices(groupId);
+    auto listing = host_.groupDevices(groupId);
     const PublicKeyMap devices = co_await listing;
-    engine_.keyStillHeldFor(a);
+    host_.keyStillHeldFor(a);
     std::set<QString> ids;
     for (const auto& [device, key] : devices) ids.insert(device);
     current = senders_.find(groupId);
@@ -57,17 +57,17 @@ QCoro::Task<> GroupKeys::ensure(qint64 a, qint64 groupId) {
         co_return;
     }
     const NewGroupKey key = VeltoE2e::newGroupKey();
-    const QString me = engine_.deviceId();
+    const QString me = host_.deviceId();
     Json message = Json::object();
     message["g"] = groupId;
     message["s"] = me.toStdString();
     message["i"] = key.keyId.toStdString();
     message["k"] = key.key.toStdString();
-    const QString sealed = VeltoE2e::lockText(QString::fromUtf8(json::dump(message)), devices, engine_.sender());
+    const QString sealed = VeltoE2e::lockText(QString::fromUtf8(json::dump(message)), devices, host_.sender());
     auto posting = calls_.postMessage(QStringLiteral("group:") + QString::number(groupId), DeviceKeys::groupKeyMagic + sealed);
     co_await posting;
     // Only the account that posted the key keeps it.
-    engine_.keyStillHeldFor(a);
+    host_.keyStillHeldFor(a);
     keys_[QString::number(groupId) + u'.' + me + u'.' + key.keyId] = key.key;
     senders_[groupId] = Sender{Clock::nowUtc(), ids, key.keyId, key.key};
     auto storing = keep();
@@ -100,16 +100,16 @@ QCoro::Task<> GroupKeys::takeAll(std::map<QString, QString> keys) {
 }
 
 QCoro::Task<> GroupKeys::keep() {
-    const qint64 heldFor = engine_.heldFor();
+    const qint64 heldFor = host_.heldFor();
     if (heldFor <= 0) co_return;
     Json stored = Json::object();
     for (const auto& [name, key] : keys_) stored[name.toStdString()] = key.toStdString();
-    auto writing = engine_.writeStored(heldFor, QString::fromUtf8(json::dump(stored)));
+    auto writing = host_.writeStoredGroupKeys(heldFor, QString::fromUtf8(json::dump(stored)));
     co_await writing;
 }
 
 QCoro::Task<> GroupKeys::readFor(qint64 a) {
-    auto reading = engine_.readStored(a);
+    auto reading = host_.readStoredGroupKeys(a);
     const std::optional<QString> text = co_await reading;
     keys_.clear();
     if (text) {

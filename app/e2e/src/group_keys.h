@@ -2,15 +2,15 @@
 // The group sender keys of the signed-in account: this device's own per group, made anew when
 // the group's devices change and handed to each of them in a "BWGKEY1 " message, and the keys
 // other devices sent, kept in the secure store. The key manager (device_keys.h) owns it and
-// gives it the identity work it needs through Engine.
+// gives it the identity work it needs as a GroupKeysHost.
 #include "e2e/src/device_keys_calls.h"
+#include "e2e/src/key_manager_parts.h"
 #include "e2e/src/lock_sender.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QString>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,22 +21,7 @@ namespace velto {
 
 class GroupKeys {
 public:
-    struct Engine {
-        // The key manager's check of the signed-in account, and the test that account `a` still
-        // holds its keys (it throws when not).
-        std::function<QCoro::Task<>()> check;
-        std::function<void(qint64 a)> keyStillHeldFor;
-        // Every device of the group's members and of the account, with their public keys.
-        std::function<QCoro::Task<PublicKeyMap>(qint64 groupId)> devices;
-        std::function<QString()> deviceId;
-        std::function<LockSender()> sender;
-        // The account whose keys are held (0: none), and its stored group keys.
-        std::function<qint64()> heldFor;
-        std::function<QCoro::Task<std::optional<QString>>(qint64 a)> readStored;
-        std::function<QCoro::Task<>(qint64 a, QString value)> writeStored;
-    };
-
-    GroupKeys(DeviceKeysCalls& calls, Engine engine) : calls_(calls), engine_(std::move(engine)) {}
+    GroupKeys(DeviceKeysCalls& calls, GroupKeysHost& host) : calls_(calls), host_(host) {}
 
     // Seals the text for the group with this device's sender key, made or renewed first; the
     // seals of one group wait for each other.
@@ -67,7 +52,7 @@ private:
     QCoro::Task<> keep();
 
     DeviceKeysCalls& calls_;
-    Engine engine_;
+    GroupKeysHost& host_;
     std::map<QString, QString> keys_;
     std::map<qint64, Sender> senders_;
     std::map<qint64, std::shared_ptr<Completion<>>> checks_;

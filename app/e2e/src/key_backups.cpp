@@ -7,8 +7,8 @@
 namespace velto {
 
 KeyBackups::KeyBackups(DeviceKeyStorage& storage, DeviceKeysCalls& calls, DeviceIdentity& identity,
-                       std::function<void()> refreshLater)
-    : storage_(storage), calls_(calls), identity_(identity), refreshLater_(std::move(refreshLater)) {}
+                       KeyManagerEvents& events)
+    : storage_(storage), calls_(calls), identity_(identity), events_(events) {}
 
 QCoro::Task<KeyBackupState> KeyBackups::state() {
     auto fetching = calls_.keyBackup();
@@ -177,7 +177,7 @@ QCoro::Task<std::optional<QString>> KeyBackups::restore(QString pin) {
     auto keeping = identity_.keep(a, *bundle);
     co_await keeping;
     identity_.setNeedsApproval(false);
-    refreshLater_();
+    events_.refreshBackupLater();
     co_return std::nullopt;
 }
 

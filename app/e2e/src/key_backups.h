@@ -24,8 +24,7 @@ struct KeyBackupState {
 
 class KeyBackups {
 public:
-    KeyBackups(DeviceKeyStorage& storage, DeviceKeysCalls& calls, DeviceIdentity& identity,
-               std::function<void()> refreshLater);
+    KeyBackups(DeviceKeyStorage& storage, DeviceKeysCalls& calls, DeviceIdentity& identity, KeyManagerEvents& events);
 
     QCoro::Task<KeyBackupState> state();
     // A save throws "This device has to be approved first." without keys, and "Sign in first."
@@ -67,7 +66,7 @@ private:
     DeviceKeyStorage& storage_;
     DeviceKeysCalls& calls_;
     DeviceIdentity& identity_;
-    std::function<void()> refreshLater_;
+    KeyManagerEvents& events_;
     SerialQueue writes_;
 };
 

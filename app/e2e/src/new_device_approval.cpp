@@ -8,8 +8,8 @@
 
 namespace velto {
 
-NewDeviceApproval::NewDeviceApproval(DeviceKeysCalls& calls, DeviceIdentity& identity, std::function<void()> refreshBackup)
-    : calls_(calls), identity_(identity), refreshBackup_(std::move(refreshBackup)) {}
+NewDeviceApproval::NewDeviceApproval(DeviceKeysCalls& calls, DeviceIdentity& identity, KeyManagerEvents& events)
+    : calls_(calls), identity_(identity), events_(events) {}
 
 std::optional<DeviceApprovalCode> NewDeviceApproval::approvalCode() const {
     if (!identity_.watching() || identity_.watchedAccount().userId <= 0 || !identity_.devicePair()) return std::nullopt;
@@ -43,7 +43,7 @@ QCoro::Task<std::optional<QString>> NewDeviceApproval::approve(QString text) {
     const QString sealed = VeltoE2e::lock(identity_.bundleToHandOut().encode(), {{code->deviceId, code->publicKey}}, identity_.sender());
     auto posting = calls_.postKeyBundle(code->deviceId.toLongLong(), sealed);
     co_await posting;
-    refreshBackup_();
+    events_.refreshBackupLater();
     co_return std::nullopt;
 }
 
@@ -103,7 +103,7 @@ QCoro::Task<bool> NewDeviceApproval::approvedBy(const AccountKeys& bundle, const
     auto keeping = identity_.keep(a, bundle);
     co_await keeping;
     identity_.setNeedsApproval(false);
-    refreshBackup_();
+    events_.refreshBackupLater();
     co_return true;
 }
 

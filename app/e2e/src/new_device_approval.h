@@ -9,7 +9,6 @@
 #include "e2e/src/device_keys_calls.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -19,7 +18,7 @@ class NewDeviceApproval {
 public:
     static constexpr int maxDevices = 5;
 
-    NewDeviceApproval(DeviceKeysCalls& calls, DeviceIdentity& identity, std::function<void()> refreshBackup);
+    NewDeviceApproval(DeviceKeysCalls& calls, DeviceIdentity& identity, KeyManagerEvents& events);
 
     // The code this device shows to be approved; none before it has a key.
     std::optional<DeviceApprovalCode> approvalCode() const;
@@ -33,7 +32,7 @@ private:
 
     DeviceKeysCalls& calls_;
     DeviceIdentity& identity_;
-    std::function<void()> refreshBackup_;
+    KeyManagerEvents& events_;
 };
 
 }  // namespace velto

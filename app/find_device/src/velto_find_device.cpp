@@ -67,32 +67,38 @@ Json failedResult(const QString& error) { return Json{{"ok", false}, {"error", e
 
 }  // namespace
 
-VeltoFindDevice::VeltoFindDevice(Setup setup, std::unique_ptr<ApiClient> client)
-    : setup_(std::move(setup)), client_(std::move(client)),
+VeltoFindDevice::VeltoFindDevice(Setup setup, FindDeviceHost& host, std::unique_ptr<ApiClient> client)
+    : setup_(std::move(setup)), host_(host), client_(std::move(client)),
       bytesClient_(std::make_unique<ApiClient>(client_->client(), client_->baseUrl(), std::chrono::seconds(60))) {}
 
 VeltoFindDevice::~VeltoFindDevice() = default;
 
 VeltoFindDevice& VeltoFindDevice::instance() {
+    // The app's account, its stored copy for pushes that come before it loads, and its silent pings.
+    struct AppHost final : FindDeviceHost {
+        std::optional<DeviceAccount> account() override { return VeltoAccount::instance().account(); }
+        std::unique_ptr<ApiClient> ownClient() override { return std::make_unique<ApiClient>(); }
+        QCoro::Task<> loadDeviceId() override { co_await DeviceId::load(); }
+        QCoro::Task<std::optional<DeviceAccount>> storedAccount() override {
+            AccountStore store(Preferences::instance(), secureStorage());
+            co_return co_await store.read();
+        }
+        QCoro::Task<std::optional<QString>> sendToOwn(qint64 deviceId) override {
+            return VeltoSecretPings::instance().sendToOwn(deviceId);
+        }
+    };
     static VeltoFindDevice* shared = [] {
+        static AppHost host;
         Setup setup;
         setup.prefs = &Preferences::instance();
         setup.lifecycle = &AppLifecycle::instance();
-        setup.account = [] { return VeltoAccount::instance().account(); };
-        setup.ownClient = [] { return std::make_unique<ApiClient>(); };
-        setup.loadDeviceId = []() -> QCoro::Task<> { co_await DeviceId::load(); };
-        setup.storedAccount = []() -> QCoro::Task<std::optional<DeviceAccount>> {
-            AccountStore store(Preferences::instance(), secureStorage());
-            co_return co_await store.read();
-        };
-        setup.sendToOwn = [](qint64 deviceId) { return VeltoSecretPings::instance().sendToOwn(deviceId); };
-        return new VeltoFindDevice(std::move(setup), std::make_unique<ApiClient>());
+        return new VeltoFindDevice(std::move(setup), host, std::make_unique<ApiClient>());
     }();
     return *shared;
 }
 
 QString VeltoFindDevice::token() const {
-    const std::optional<DeviceAccount> account = setup_.account ? setup_.account() : std::nullopt;
+    const std::optional<DeviceAccount> account = host_.account();
     return account ? account->deviceToken : QString();
 }
 
@@ -180,10 +186,8 @@ QCoro::Task<VeltoFindDevice::Recordings> VeltoFindDevice::recordingsReady(qint64
 
 QCoro::Task<std::optional<std::chrono::milliseconds>> VeltoFindDevice::silentPing(FoundDevice device) {
     const Timestamp started = Clock::nowUtc();
-    if (setup_.sendToOwn) {
-        if (const std::optional<QString> refused = co_await setup_.sendToOwn(device.deviceId))
-            throw std::runtime_error(refused->toStdString());
-    }
+    if (const std::optional<QString> refused = co_await host_.sendToOwn(device.deviceId))
+        throw std::runtime_error(refused->toStdString());
     const Timestamp until = started.plusSeconds(silentPingWait.count());
     const Timestamp noticeableAfter = started.plusSeconds(-1);
     while (Clock::nowUtc() < until) {
@@ -279,15 +283,13 @@ bool VeltoFindDevice::signal(const QString& text) { return text.startsWith(kSign
 QCoro::Task<bool> VeltoFindDevice::answerFromPush(Json data) {
     if (json::text(data, "type") != QStringLiteral("find")) co_return false;
     try {
-        if (setup_.loadDeviceId) co_await setup_.loadDeviceId();
-        std::optional<DeviceAccount> stored;
-        if (setup_.storedAccount) {
-            QCoro::Task<std::optional<DeviceAccount>> reading = setup_.storedAccount();
-            stored = co_await std::move(reading);
-        }
+        QCoro::Task<> loading = host_.loadDeviceId();
+        co_await std::move(loading);
+        QCoro::Task<std::optional<DeviceAccount>> reading = host_.storedAccount();
+        const std::optional<DeviceAccount> stored = co_await std::move(reading);
         if (!stored || stored->deviceToken.isEmpty()) co_return true;
         ApiClient::accountId = stored->userId;
-        const std::unique_ptr<ApiClient> client = setup_.ownClient();
+        const std::unique_ptr<ApiClient> client = host_.ownClient();
         QCoro::Task<> answering = answer(std::move(data), stored->deviceToken, *client);
         co_await std::move(answering);
     } catch (const std::exception& error) {
@@ -303,7 +305,7 @@ void VeltoFindDevice::pushed(Json data) {
 }
 
 QCoro::Task<> VeltoFindDevice::answerOwnPing(QString deviceToken) {
-    const std::unique_ptr<ApiClient> client = setup_.ownClient();
+    const std::unique_ptr<ApiClient> client = host_.ownClient();
     ApiClient::GetOptions options;
     options.token = deviceToken;
     options.extraHeaders = inBackground();
@@ -472,7 +474,7 @@ QCoro::Task<> VeltoFindDevice::postResult(ApiClient& client, const QString& toke
 // The ring goes on without waiting for the place, so the place has a client of its own that
 // outlives the answer's.
 QCoro::Task<> VeltoFindDevice::sendPlaceOnItsOwn(QString token) {
-    const std::unique_ptr<ApiClient> client = setup_.ownClient();
+    const std::unique_ptr<ApiClient> client = host_.ownClient();
     QCoro::Task<std::optional<QString>> sending = sendPlaceWith(*client, std::move(token));
     co_await std::move(sending);
 }

@@ -32,6 +32,23 @@ struct FindAnswerer {
     QString kind;
 };
 
+// What the service needs of the app around it.
+class FindDeviceHost {
+public:
+    // The signed-in account, none when signed out.
+    virtual std::optional<DeviceAccount> account() = 0;
+    // A fresh service client (10 s) for the answers that run outside the signed-in app.
+    virtual std::unique_ptr<ApiClient> ownClient() = 0;
+    // What a background push needs before anything has loaded.
+    virtual QCoro::Task<> loadDeviceId() = 0;
+    virtual QCoro::Task<std::optional<DeviceAccount>> storedAccount() = 0;
+    // Sends a silent ping to one of the member's own devices; the sentence when it failed.
+    virtual QCoro::Task<std::optional<QString>> sendToOwn(qint64 deviceId) = 0;
+
+protected:
+    ~FindDeviceHost() = default;
+};
+
 class VeltoFindDevice : public QObject {
     Q_OBJECT
 public:
@@ -46,18 +63,10 @@ public:
         Preferences* prefs = nullptr;
         AppLifecycle* lifecycle = nullptr;
         GeolocationSource* geolocation = nullptr;  // the app's when null
-        // The signed-in account, none when signed out.
-        std::function<std::optional<DeviceAccount>()> account;
-        // A fresh service client (10 s) for the answers that run outside the signed-in app.
-        std::function<std::unique_ptr<ApiClient>()> ownClient;
-        // What a background push needs before anything has loaded.
-        std::function<QCoro::Task<>()> loadDeviceId;
-        std::function<QCoro::Task<std::optional<DeviceAccount>>()> storedAccount;
-        // Sends a silent ping to one of the member's own devices; the sentence when it failed.
-        std::function<QCoro::Task<std::optional<QString>>(qint64 deviceId)> sendToOwn;
     };
 
-    VeltoFindDevice(Setup setup, std::unique_ptr<ApiClient> client);
+    // The host outlives the service.
+    VeltoFindDevice(Setup setup, FindDeviceHost& host, std::unique_ptr<ApiClient> client);
     ~VeltoFindDevice() override;
     static VeltoFindDevice& instance();
 
@@ -125,6 +134,7 @@ private:
     QCoro::Task<std::optional<QByteArray>> fetchBytes(QString path, QString area);
 
     Setup setup_;
+    FindDeviceHost& host_;
     std::unique_ptr<ApiClient> client_;
     std::unique_ptr<ApiClient> bytesClient_;
     bool started_ = false;

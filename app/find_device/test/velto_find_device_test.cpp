@@ -29,10 +29,7 @@ protected:
         VeltoFindDevice::Setup setup;
         setup.prefs = &prefs;
         setup.lifecycle = &lifecycle;
-        setup.account = [this] { return account->account(); };
-        setup.ownClient = [this] { return newClient(); };
-        setup.storedAccount = [this]() -> QCoro::Task<std::optional<DeviceAccount>> { co_return account->account(); };
-        find = std::make_unique<VeltoFindDevice>(setup, newClient());
+        find = std::make_unique<VeltoFindDevice>(setup, host, newClient());
     }
     void TearDown() override {
         testing::waitForCalls();
@@ -48,7 +45,19 @@ protected:
     }
     Json& stored(qint64 commandId) { return service.store("find_device")["commands"][std::to_string(commandId)]; }
 
+    // The test's account and fresh clients on the local service; no silent pings go out.
+    struct Host final : FindDeviceHost {
+        explicit Host(FindDeviceTest& test) : test(test) {}
+        std::optional<DeviceAccount> account() override { return test.account->account(); }
+        std::unique_ptr<ApiClient> ownClient() override { return test.newClient(); }
+        QCoro::Task<> loadDeviceId() override { co_return; }
+        QCoro::Task<std::optional<DeviceAccount>> storedAccount() override { co_return test.account->account(); }
+        QCoro::Task<std::optional<QString>> sendToOwn(qint64) override { co_return std::nullopt; }
+        FindDeviceTest& test;
+    };
+
     AppLifecycle lifecycle;
+    Host host{*this};
     std::unique_ptr<VeltoFindDevice> find;
     qint64 robinId = 0;
     QString robinToken;

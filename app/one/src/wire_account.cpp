@@ -48,6 +48,17 @@ void followAccountWithBlocks(VeltoAccount& account) { BlockedMembers::instance()
 // Practice reminders: a check now, every 180 s, on resume and on a change of account.
 void startLoginPractice(VeltoAccount&) { LoginPractice::instance().start(); }
 
+// The chat records' sealed bodies open with the device keys.
+class DeviceKeysOpener final : public SealedBodies::Opener {
+public:
+    QString open(const QString& text, std::optional<qint64> from) const override {
+        return DeviceKeys::instance().open(text, from);
+    }
+    bool isUnreadable(const QString& text) const override { return DeviceKeys::isUnreadable(text); }
+};
+
+const DeviceKeysOpener deviceKeysOpener;
+
 }  // namespace
 
 SubsystemWiring accountWiring() {
@@ -71,11 +82,7 @@ SubsystemWiring accountWiring() {
             // Sealed bodies in every service answer are pre-opened before their reader sees them.
             set(VELTO_SLOT(ApiClient::hooks.bodyHook),
                 [](Json& answer) { return DeviceKeys::instance().prepare(answer); }),
-            set(VELTO_SLOT(SealedBodies::hooks.open),
-                [](const QString& text, std::optional<qint64> from) {
-                    return DeviceKeys::instance().open(text, from);
-                }),
-            set(VELTO_SLOT(SealedBodies::hooks.isUnreadable), &DeviceKeys::isUnreadable),
+            set(VELTO_SLOT(SealedBodies::hooks.opener), &deviceKeysOpener),
             // A friend's phone that answered a silent ping is awake, and may have sent its battery.
             set(VELTO_SLOT(VeltoSecretPings::hooks.onAnswer),
                 [](qint64 userId, const Json& data) {

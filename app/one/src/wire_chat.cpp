@@ -1,39 +1,17 @@
 // The chat engine's slots: the chat style and marks that a start run pulls, keep-Yourself-at-top,
-// emoji in colour, appear-offline, group key checks, picture news, locate notices, and the mute
-// marks that travel both ways between the engine and the marks queue.
+// emoji in colour, appear-offline, group key checks, picture news, locate notices, and the pin and
+// mute marks the engine queues for the service.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/friend_requests.h"
 #include "account/src/services/member_picture_news.h"
-#include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/velto_emoji.h"
 #include "chat_simple/src/synced/chat_marks.h"
 #include "chat_simple/src/synced/chat_style.h"
 #include "e2e/src/device_keys.h"
 #include "one/src/service_wiring.h"
-#include "toolkit_core/src/tasks.h"
 
 namespace velto {
-
-namespace {
-
-// The engine's muted chats now, each with its end when it has one.
-QMap<QString, std::optional<Timestamp>> mutedChats() {
-    QMap<QString, std::optional<Timestamp>> muted;
-    for (const QString& key : ChatNotifications::instance().mutedChats())
-        muted.insert(key, VeltoChat::instance().chatSettings().muteEnd(key));
-    return muted;
-}
-
-// The service's mute state, taken without sending a mark back.
-void takeMute(const QString& chatKey, bool muted, std::optional<Timestamp> until) {
-    ChatSettings::MuteOptions options;
-    options.until = until;
-    options.send = false;
-    startTask(QStringLiteral("chat mute"), VeltoChat::instance().chatSettings().setMuted(chatKey, muted, options));
-}
-
-}  // namespace
 
 SubsystemWiring chatWiring() {
     using wiring::set;
@@ -71,10 +49,6 @@ SubsystemWiring chatWiring() {
                 }),
             // Fresh locate events in the self chat raise a local notice on this platform.
             set(VELTO_SLOT(VeltoChat::hooks.announceLocateEvents), true),
-            set(VELTO_SLOT(ChatMarks::hooks.mutedChats),
-                mutedChats),
-            set(VELTO_SLOT(ChatMarks::hooks.setMuted),
-                takeMute),
         }};
 }
 

@@ -50,22 +50,31 @@ QList<FriendInfo> chatFriends() {
     return friends;
 }
 
-VeltoFriendColours::Sources appColourSources() {
-    static Timer ranking;
+// The friend colour store over the chat engine, this device's preferences and the clock.
+class AppColourSources final : public FriendColourSources {
+public:
+    qint64 userId() override { return VeltoChat::instance().me(); }
+    QList<Conversation> conversations() override { return VeltoChat::instance().conversations(); }
+    QList<FriendInfo> friends() override { return chatFriends(); }
+    std::optional<QString> readPreference(const QString& key) override { return Preferences::instance().getText(key); }
+    bool writePreference(const QString& key, const QString& value) override {
+        return Preferences::instance().setText(key, value);
+    }
+    Timestamp now() override { return Clock::nowUtc(); }
+    void restartTimer(qint64 ms, std::function<void()> fire) override {
+        ranking_ = Timer::singleShot(std::chrono::milliseconds(ms), std::move(fire));
+    }
+
+private:
+    Timer ranking_;
+};
+
+FriendColourSources& appColourSources() {
+    static AppColourSources sources;
     // The ranking follows the chats: every change of the engine asks for one 2 s later.
     QObject::connect(&VeltoChat::instance(), &VeltoChat::changed, &VeltoChat::instance(),
                      [] { VeltoFriendColours::instance().scheduleRanking(); });
-    return VeltoFriendColours::Sources{
-        .userId = [] { return VeltoChat::instance().me(); },
-        .conversations = [] { return VeltoChat::instance().conversations(); },
-        .friends = chatFriends,
-        .readPreference = [](const QString& key) { return Preferences::instance().getText(key); },
-        .writePreference = [](const QString& key, const QString& value) { return Preferences::instance().setText(key, value); },
-        .now = [] { return Clock::nowUtc(); },
-        .restartTimer = [](qint64 ms, std::function<void()> fire) {
-            ranking = Timer::singleShot(std::chrono::milliseconds(ms), std::move(fire));
-        },
-    };
+    return sources;
 }
 
 // The switches that turn back by themselves at their end, and the service that runs them. It

@@ -24,6 +24,15 @@ std::optional<QString> friendLabel(qint64 userId) {
     return VeltoEmoji::colour(found->label());
 }
 
+// Chat notices name the sender from the friends list.
+class NoticeFriends final : public ChatNotifications::Friends {
+public:
+    QString labelOf(qint64 userId) const override { return friendFlows::labelOf(userId); }
+    QCoro::Task<> restore() override { return VeltoZavevid::instance().restore(); }
+};
+
+NoticeFriends noticeFriends;
+
 }  // namespace
 
 SubsystemWiring friendsWiring() {
@@ -35,9 +44,8 @@ SubsystemWiring friendsWiring() {
             set(VELTO_SLOT(VeltoChat::hooks.labelOf), friendFlows::labelOf),
             set(VELTO_SLOT(VeltoChat::hooks.refreshFriends), [] { return VeltoZavevid::instance().refresh(); }),
             set(VELTO_SLOT(VeltoChat::hooks.clearFriends), [] { VeltoZavevid::instance().clear(); }),
-            set(VELTO_SLOT(ChatNotifications::hooks.labelOf), friendFlows::labelOf),
-            // Alerts shown from a push name the sender from the kept list.
-            set(VELTO_SLOT(ChatNotifications::hooks.restoreFriends), [] { return VeltoZavevid::instance().restore(); }),
+            // Alerts, also those shown from a push, name the sender from the kept list.
+            set(VELTO_SLOT(ChatNotifications::hooks.friends), &noticeFriends),
             set(VELTO_SLOT(VeltoNoZavevidYet::hooks.onAddFriend), friendFlows::addFriend),
             set(VELTO_SLOT(AfterSignUpPage::hooks.showMyPinQr),
                 [](QWidget* context) { startTask(QStringLiteral("my pin QR"), showMyPinQr(context)); }),

@@ -142,7 +142,6 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(CameraShare);
     VELTO_HOOKS_OF(ChatAttachments);
     VELTO_HOOKS_OF(ChatLineHooks);
-    VELTO_HOOKS_OF(ChatMarks);
     VELTO_HOOKS_OF(ChatMediaStore);
     VELTO_HOOKS_OF(ChatNotifications);
     VELTO_HOOKS_OF(ChatPicker);

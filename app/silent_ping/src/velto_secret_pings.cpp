@@ -34,32 +34,36 @@ QString answeredText(Timestamp asked, Timestamp answered) {
 
 }  // namespace
 
-VeltoSecretPings::VeltoSecretPings(Setup setup) : setup_(std::move(setup)) {}
+VeltoSecretPings::VeltoSecretPings(Setup setup, SecretPingsHost& host) : setup_(std::move(setup)), host_(host) {}
 
 VeltoSecretPings& VeltoSecretPings::instance() {
+    // The app's account, and what a background push reads of it before the app has loaded.
+    struct AppHost final : SecretPingsHost {
+        std::optional<DeviceAccount> account() override { return VeltoAccount::instance().account(); }
+        std::unique_ptr<ApiClient> ownClient() override { return std::make_unique<ApiClient>(ownClientTimeout); }
+        QCoro::Task<> loadDeviceId() override { co_await DeviceId::load(); }
+        QCoro::Task<std::optional<DeviceAccount>> storedAccount() override {
+            AccountStore store(Preferences::instance(), secureStorage());
+            co_return co_await store.read();
+        }
+        QCoro::Task<bool> hiddenStored(qint64 accountId, qint64 userId) override {
+            return AppearOffline::hidesFromStored(Preferences::instance(), accountId, userId);
+        }
+    };
     static VeltoSecretPings* pings = [] {
         static DeviceKeysSeal seal(DeviceKeys::instance());
+        static AppHost host;
         Setup setup;
         setup.chat = &VeltoChat::instance();
         setup.prefs = &Preferences::instance();
         setup.keys = &seal;
-        setup.account = [] { return VeltoAccount::instance().account(); };
-        setup.ownClient = [] { return std::make_unique<ApiClient>(ownClientTimeout); };
-        setup.loadDeviceId = []() -> QCoro::Task<> { co_await DeviceId::load(); };
-        setup.storedAccount = []() -> QCoro::Task<std::optional<DeviceAccount>> {
-            AccountStore store(Preferences::instance(), secureStorage());
-            co_return co_await store.read();
-        };
-        setup.hiddenStored = [](qint64 accountId, qint64 userId) {
-            return AppearOffline::hidesFromStored(Preferences::instance(), accountId, userId);
-        };
-        return new VeltoSecretPings(std::move(setup));
+        return new VeltoSecretPings(std::move(setup), host);
     }();
     return *pings;
 }
 
 QString VeltoSecretPings::token() const {
-    const auto account = setup_.account ? setup_.account() : std::nullopt;
+    const auto account = host_.account();
     return account ? account->deviceToken : QString();
 }
 
@@ -92,10 +96,10 @@ QCoro::Task<std::optional<QString>> VeltoSecretPings::send(QString chatKey, qint
 }
 
 QCoro::Task<std::optional<QString>> VeltoSecretPings::sendToOwn(qint64 deviceId) {
-    const auto account = setup_.account ? setup_.account() : std::nullopt;
+    const auto account = host_.account();
     if (!account || account->deviceToken.isEmpty()) co_return QStringLiteral("Log in first.");
     try {
-        const std::unique_ptr<ApiClient> client = setup_.ownClient();
+        const std::unique_ptr<ApiClient> client = host_.ownClient();
         MessageService service(*client, *setup_.keys);
         co_await service.sendPing(account->userId, SecretPing::ping(SecretPing::newNonce()), account->deviceToken, deviceId);
     } catch (const ApiException& error) {
@@ -148,19 +152,16 @@ QCoro::Task<bool> VeltoSecretPings::answerFromPush(Json data) {
     if (!nonce) co_return SecretPing::isSignal(body);
     const qint64 sender = chatjson::truncated(*message, "fromUserId").value_or(0);
     try {
-        if (setup_.loadDeviceId) co_await setup_.loadDeviceId();
-        std::optional<DeviceAccount> account;
-        if (setup_.storedAccount) account = co_await setup_.storedAccount();
+        co_await host_.loadDeviceId();
+        const std::optional<DeviceAccount> account = co_await host_.storedAccount();
         if (!account || sender < 1) co_return true;
         ApiClient::accountId = account->userId;
         if (sender == account->userId) {
             co_await answerOwn(*nonce, account->deviceToken, hooks.ownPingAnswer);
             co_return true;
         }
-        bool hidden = false;
-        if (setup_.hiddenStored) hidden = co_await setup_.hiddenStored(account->userId, sender);
-        if (hidden) co_return true;
-        const std::unique_ptr<ApiClient> client = setup_.ownClient();
+        if (co_await host_.hiddenStored(account->userId, sender)) co_return true;
+        const std::unique_ptr<ApiClient> client = host_.ownClient();
         MessageService service(*client, *setup_.keys);
         co_await answer(sender, *nonce, account->deviceToken, service, hooks.batteryAnswer);
     } catch (...) {

@@ -24,6 +24,23 @@ class Preferences;
 class VeltoChat;
 struct ServerMessage;
 
+// What the pings need of the app around them.
+class SecretPingsHost {
+public:
+    // The signed-in account, none when signed out.
+    virtual std::optional<DeviceAccount> account() = 0;
+    // A service client of its own (10 s time-out) for pings outside the engine.
+    virtual std::unique_ptr<ApiClient> ownClient() = 0;
+    // What a background push needs before the app has loaded: this install's device id, the
+    // stored account, and the stored appear-offline answer (account id, member id).
+    virtual QCoro::Task<> loadDeviceId() = 0;
+    virtual QCoro::Task<std::optional<DeviceAccount>> storedAccount() = 0;
+    virtual QCoro::Task<bool> hiddenStored(qint64 accountId, qint64 userId) = 0;
+
+protected:
+    ~SecretPingsHost() = default;
+};
+
 class VeltoSecretPings {
 public:
     static inline const QString answeredKey = QStringLiteral("velto_chat.secret_pings_answered");
@@ -34,18 +51,10 @@ public:
         Preferences* prefs = nullptr;
         // Seals and opens for the service clients of its own.
         MessageKeys* keys = nullptr;
-        // The signed-in account, none when signed out.
-        std::function<std::optional<DeviceAccount>()> account;
-        // A service client of its own (10 s time-out) for pings outside the engine.
-        std::function<std::unique_ptr<ApiClient>()> ownClient;
-        // What a background push needs before the app has loaded: this install's device id,
-        // the stored account, and the stored appear-offline answer (account id, member id).
-        std::function<QCoro::Task<>()> loadDeviceId;
-        std::function<QCoro::Task<std::optional<DeviceAccount>>()> storedAccount;
-        std::function<QCoro::Task<bool>(qint64 accountId, qint64 userId)> hiddenStored;
     };
 
-    explicit VeltoSecretPings(Setup setup);
+    // The host outlives the pings.
+    VeltoSecretPings(Setup setup, SecretPingsHost& host);
     static VeltoSecretPings& instance();
 
     // Hook slots set at start-up: a friend's device answered (user id, the answer's extras);
@@ -76,6 +85,7 @@ private:
     QString token() const;
 
     Setup setup_;
+    SecretPingsHost& host_;
     // The nonces of pings whose send is still waiting for the service, with when their answer
     // came: a friend's phone may answer before the ping's line is there.
     QHash<QString, std::optional<Timestamp>> asking_;

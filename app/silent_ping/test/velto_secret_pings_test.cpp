@@ -34,12 +34,30 @@ protected:
         setup.chat = chat.get();
         setup.prefs = &prefs;
         setup.keys = &keys;
-        setup.account = [this] { return account; };
-        setup.ownClient = [this] {
-            return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
-        };
-        pings = std::make_unique<VeltoSecretPings>(std::move(setup));
+        pings = std::make_unique<VeltoSecretPings>(std::move(setup), running);
     }
+    // The app as the pings see it: while it runs (the test's account; nothing stored), or from a
+    // background push (no signed-in account; the stored one, which hides from member 6).
+    struct Host final : SecretPingsHost {
+        Host(SecretPingsTest& test, bool background) : test(test), background(background) {}
+        std::optional<DeviceAccount> account() override {
+            return background ? std::nullopt : test.account;
+        }
+        std::unique_ptr<ApiClient> ownClient() override {
+            return std::make_unique<ApiClient>(SharedHttp::client(), test.service.baseUrl(), std::chrono::seconds(10));
+        }
+        QCoro::Task<> loadDeviceId() override { co_return; }
+        QCoro::Task<std::optional<DeviceAccount>> storedAccount() override {
+            // A copy: `co_return account` would move the token out of the account the engine uses.
+            const std::optional<DeviceAccount> stored = background ? test.account : std::nullopt;
+            co_return stored;
+        }
+        QCoro::Task<bool> hiddenStored(qint64, qint64 userId) override { co_return background && userId == 6; }
+        SecretPingsTest& test;
+        bool background;
+    };
+    Host running{*this, false};
+    Host background{*this, true};
     static ServerMessage from(qint64 userId, const QString& body) {
         ServerMessage message;
         message.id = 90;
@@ -194,14 +212,7 @@ TEST_F(SecretPingsTest, APushedPingIsAnsweredFromTheStoredAccount) {
     setup.chat = chat.get();
     setup.prefs = &prefs;
     setup.keys = &keys;
-    setup.ownClient = [this] { return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)); };
-    // A copy: `co_return account` would move the token out of the account the engine uses.
-    setup.storedAccount = [this]() -> QCoro::Task<std::optional<DeviceAccount>> {
-        const std::optional<DeviceAccount> stored = account;
-        co_return stored;
-    };
-    setup.hiddenStored = [](qint64, qint64 userId) -> QCoro::Task<bool> { co_return userId == 6; };
-    VeltoSecretPings background(std::move(setup));
+    VeltoSecretPings background(std::move(setup), this->background);
     auto pushOf = [](qint64 fromUser, const char* body) {
         return Json{{"message", Json{{"fromUserId", fromUser}, {"body", body}}}};
     };

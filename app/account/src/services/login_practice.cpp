@@ -84,17 +84,17 @@ QCoro::Task<> LoginPractice::check() {
 }
 
 void LoginPractice::show(const QString& text) {
-    if (hooks.bannerShowing && hooks.bannerShowing(text)) return;
-    if (!VeltoAccount::hooks.showBanner) return;
+    VeltoAccount::Banner* banner = VeltoAccount::hooks.banner;
+    if (!banner || banner->showing(text)) return;
     const VeltoAccount::BannerAction action{QStringLiteral("Practice Logging In"), guardedCallback(this, [this] {
                                                 startTask(QStringLiteral("login practice"), practise());
                                             })};
-    if (VeltoAccount::hooks.showBanner(text, action)) shownText_ = text;
+    if (banner->showSticky(text, action)) shownText_ = text;
 }
 
 void LoginPractice::hide() {
     if (!shownText_) return;
-    if (hooks.hideBanner) hooks.hideBanner(*shownText_);
+    if (VeltoAccount::hooks.banner) VeltoAccount::hooks.banner->hide(*shownText_);
     shownText_.reset();
 }
 
@@ -108,7 +108,7 @@ QCoro::Task<> LoginPractice::practise() {
     co_await check();
     if (!wasDue || due_) co_return;
     prefs_.remove(kWelcomeName);
-    if (hooks.showNotice) hooks.showNotice(kWellDone);
+    if (VeltoAccount::hooks.banner) VeltoAccount::hooks.banner->showPassing(kWellDone);
 }
 
 QCoro::Task<> LoginPractice::welcome(QString name) {

@@ -28,16 +28,13 @@ public:
     static constexpr std::chrono::seconds kCheckEvery{180};
     static const QString kWelcomeName;
 
-    // Hook slots of the in-app banner and the practice page, empty until start-up sets them
-    // (the banner itself goes up through VeltoAccount::hooks.showBanner). An empty slot does nothing.
+    // The hook slot of the practice page, empty until start-up sets it (the reminder goes up on
+    // VeltoAccount::hooks.banner). An empty slot does nothing.
     struct Hooks {
-        std::function<bool(const QString& text)> bannerShowing;
-        std::function<void(const QString& text)> hideBanner;  // only when it shows this text
-        std::function<void(const QString& text)> showNotice;   // a banner that goes by itself
         // Pushes the sign-in page in practice mode and completes when it closes; false without a
         // root navigator.
         std::function<QCoro::Task<bool>()> openPracticePage;
-        VELTO_HOOK_FIELDS(bannerShowing, hideBanner, showNotice, openPracticePage)
+        VELTO_HOOK_FIELDS(openPracticePage)
     };
     static inline Hooks hooks;
 

@@ -277,7 +277,7 @@ void VeltoAccount::suspended(const ApiException& error) {
     const QDateTime now = Clock::nowLocal();
     if (lastSuspensionNotice_ && lastSuspensionNotice_->msecsTo(now) < qint64(kSuspensionNoticeEvery.count()) * 1000)
         return;
-    if (!hooks.showBanner) return;
+    if (!hooks.banner) return;
     std::optional<BannerAction> action;
     if (signedIn()) {
         QPointer<VeltoAccount> self(this);
@@ -285,7 +285,7 @@ void VeltoAccount::suspended(const ApiException& error) {
                                   if (self) startTask(QStringLiteral("log out"), self->logOut());
                               }};
     }
-    if (hooks.showBanner(error.message, action)) lastSuspensionNotice_ = now;
+    if (hooks.banner->showSticky(error.message, action)) lastSuspensionNotice_ = now;
 }
 
 // ---- Small readers

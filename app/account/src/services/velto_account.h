@@ -39,17 +39,32 @@ public:
         std::function<void()> run;
     };
 
+    // The in-app banner at the top of the root navigator's overlay, which the login practice
+    // shows its reminder on as well.
+    class Banner {
+    public:
+        // Shows the sticky banner; false when there is no overlay yet (nothing shown).
+        virtual bool showSticky(const QString& text, std::optional<BannerAction> action) = 0;
+        virtual bool showing(const QString& text) const = 0;
+        // Takes the banner down only when it shows this text.
+        virtual void hide(const QString& text) = 0;
+        // A banner that goes by itself.
+        virtual void showPassing(const QString& text) = 0;
+
+    protected:
+        ~Banner() = default;
+    };
+
     // Hook slots, empty until start-up fills them.
     struct Hooks {
         // The account-protection add-on's handler of failed log-ins.
         std::function<void(const QString& text)> onLogInFailed;
-        // Shows the sticky in-app banner at the top of the root navigator's overlay; false when
-        // there is no overlay yet (nothing shown).
-        std::function<bool(const QString& text, std::optional<BannerAction> action)> showBanner;
+        // None: no banner is shown.
+        Banner* banner;
         // Services that follow the account (device keys, blocked members, login practice); each is
         // started once per process, when the account first loads.
         std::vector<std::function<void(VeltoAccount&)>> watchers;
-        VELTO_HOOK_FIELDS(onLogInFailed, showBanner, watchers)
+        VELTO_HOOK_FIELDS(onLogInFailed, banner, watchers)
     };
     static inline Hooks hooks;
 

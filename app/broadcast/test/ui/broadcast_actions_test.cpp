@@ -90,14 +90,15 @@ TEST_F(PostActionsTest, NoBannerOnceThePageHasClosed) {
 TEST(FriendColourTest, NoneForTheMemberAndNoOneElseTheSlotsColour) {
     QWidget screen;
     Theme::provide(&screen, AppTheme::dark());
-    VeltoFriendColours::Sources sources;
-    sources.userId = [] { return qint64(7); };
-    sources.conversations = [] { return QList<Conversation>(); };
-    sources.friends = [] { return QList<FriendInfo>(); };
-    sources.readPreference = [](const QString&) { return std::optional<QString>(); };
-    sources.writePreference = [](const QString&, const QString&) { return true; };
-    sources.now = [] { return Timestamp::fromMillis(0); };
-    sources.restartTimer = [](qint64, std::function<void()>) {};
+    struct Sources final : FriendColourSources {
+        qint64 userId() override { return 7; }
+        QList<Conversation> conversations() override { return {}; }
+        QList<FriendInfo> friends() override { return {}; }
+        std::optional<QString> readPreference(const QString&) override { return std::nullopt; }
+        bool writePreference(const QString&, const QString&) override { return true; }
+        Timestamp now() override { return Timestamp::fromMillis(0); }
+        void restartTimer(qint64, std::function<void()>) override {}
+    } sources;
     const VeltoFriendColours colours(sources, 1);
     EXPECT_FALSE(friendColour(&screen, 7, 7, colours));
     EXPECT_FALSE(friendColour(&screen, 0, 7, colours));

@@ -16,22 +16,20 @@ namespace {
 // About the year 2286 in milliseconds: no end lies further from 1970 either way.
 constexpr qint64 kFarthestEnd = 10'000'000'000'000;
 
-ChatTimedEnds::Account appAccount() {
-    return ChatTimedEnds::Account{
-        .userId =
-            [] {
-                const VeltoAccount& account = VeltoAccount::instance();
-                return account.signedIn() ? account.account()->userId : qint64(0);
-            },
-        .follow =
-            [](std::function<void()> changed) {
-                QObject::connect(&VeltoAccount::instance(), &VeltoAccount::changed, &VeltoAccount::instance(),
-                                 [changed = std::move(changed)] { changed(); });
-            },
-        .read = [](const QString& key) { return KeptJson::read(key); },
-        .write = [](const QString& key, const Json& value) { KeptJson::write(key, value); },
-    };
-}
+// The app's account and its kept documents.
+class AppAccount final : public ChatTimedEnds::Account {
+public:
+    qint64 userId() override {
+        const VeltoAccount& account = VeltoAccount::instance();
+        return account.signedIn() ? account.account()->userId : qint64(0);
+    }
+    void follow(std::function<void()> changed) override {
+        QObject::connect(&VeltoAccount::instance(), &VeltoAccount::changed, &VeltoAccount::instance(),
+                         [changed = std::move(changed)] { changed(); });
+    }
+    std::optional<Json> read(const QString& key) override { return KeptJson::read(key); }
+    void write(const QString& key, const Json& value) override { KeptJson::write(key, value); }
+};
 
 // A decimal user id; none for anything else.
 std::optional<qint64> userIdOf(const std::string& text) {
@@ -43,10 +41,11 @@ std::optional<qint64> userIdOf(const std::string& text) {
 
 }  // namespace
 
-ChatTimedEnds::ChatTimedEnds(Account account, QObject* parent) : QObject(parent), account_(std::move(account)) {}
+ChatTimedEnds::ChatTimedEnds(Account& account, QObject* parent) : QObject(parent), account_(account) {}
 
 ChatTimedEnds& ChatTimedEnds::instance() {
-    static ChatTimedEnds* ends = new ChatTimedEnds(appAccount());
+    static AppAccount account;
+    static ChatTimedEnds* ends = new ChatTimedEnds(account);
     return *ends;
 }
 

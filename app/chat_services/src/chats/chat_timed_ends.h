@@ -27,14 +27,20 @@ public:
     static inline const QString documentName = QStringLiteral("chat_timed_ends");
 
     // What the service reads of the account; the app's account by default.
-    struct Account {
-        std::function<qint64()> userId;          // 0 while signed out
-        std::function<void(std::function<void()> changed)> follow;  // calls back on every account change
-        std::function<std::optional<Json>(const QString& key)> read;
-        std::function<void(const QString& key, const Json& value)> write;
+    class Account {
+    public:
+        virtual qint64 userId() = 0;  // 0 while signed out
+        // Calls back on every account change.
+        virtual void follow(std::function<void()> changed) = 0;
+        virtual std::optional<Json> read(const QString& key) = 0;
+        virtual void write(const QString& key, const Json& value) = 0;
+
+    protected:
+        ~Account() = default;
     };
 
-    explicit ChatTimedEnds(Account account, QObject* parent = nullptr);
+    // The account outlives the service.
+    explicit ChatTimedEnds(Account& account, QObject* parent = nullptr);
     static ChatTimedEnds& instance();
 
     // The end handler of each kind; other features put entries here directly.
@@ -62,7 +68,7 @@ private:
     KindEnds* kindOf(const QString& kind);
     static QString timerKey(const QString& kind, qint64 userId);
 
-    Account account_;
+    Account& account_;
     std::vector<KindEnds> ends_;
     std::map<QString, Timer> timers_;
     qint64 loadedUser_ = 0;

@@ -43,17 +43,25 @@ QCoro::Task<QString> writtenWords(QString path, bool fresh, WholeTranscriber::Pr
 
 }  // namespace
 
-LocalTranscripts::LocalTranscripts(TranscriptProgress& progress, VideoCaptions& captions, Chat chat)
-    : progress_(progress), captions_(captions), chat_(std::move(chat)) {}
+LocalTranscripts::LocalTranscripts(TranscriptProgress& progress, VideoCaptions& captions, Chat& chat)
+    : progress_(progress), captions_(captions), chat_(chat) {}
 
 LocalTranscripts& LocalTranscripts::instance() {
-    static LocalTranscripts* transcripts = new LocalTranscripts(
-        TranscriptProgress::instance(), VideoCaptions::instance(),
-        Chat{[](ChatLine line, bool voice) { return ChatMediaStore::instance().file(std::move(line), voice); },
-             [](QString key, qint64 serverId, QString text) {
-                 return VeltoChat::instance().transcripts().set(std::move(key), serverId, std::move(text));
-             },
-             [](QString key, qint64 serverId) { return VeltoChat::instance().transcripts().reset(std::move(key), serverId); }});
+    // The app's media store and the chat engine's transcripts.
+    struct AppChat final : Chat {
+        QCoro::Task<QString> file(ChatLine line, bool voice) override {
+            return ChatMediaStore::instance().file(std::move(line), voice);
+        }
+        QCoro::Task<> setTranscript(QString key, qint64 serverId, QString text) override {
+            return VeltoChat::instance().transcripts().set(std::move(key), serverId, std::move(text));
+        }
+        QCoro::Task<> resetTranscript(QString key, qint64 serverId) override {
+            return VeltoChat::instance().transcripts().reset(std::move(key), serverId);
+        }
+    };
+    static AppChat chat;
+    static LocalTranscripts* transcripts =
+        new LocalTranscripts(TranscriptProgress::instance(), VideoCaptions::instance(), chat);
     return *transcripts;
 }
 

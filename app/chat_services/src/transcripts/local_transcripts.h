@@ -40,10 +40,14 @@ public:
     using Cues = std::vector<TimedWords>;
 
     // What it reads and changes of the chat: the line's media file, and its transcript.
-    struct Chat {
-        std::function<QCoro::Task<QString>(ChatLine line, bool voice)> file;
-        std::function<QCoro::Task<>(QString key, qint64 serverId, QString text)> setTranscript;
-        std::function<QCoro::Task<>(QString key, qint64 serverId)> resetTranscript;
+    class Chat {
+    public:
+        virtual QCoro::Task<QString> file(ChatLine line, bool voice) = 0;
+        virtual QCoro::Task<> setTranscript(QString key, qint64 serverId, QString text) = 0;
+        virtual QCoro::Task<> resetTranscript(QString key, qint64 serverId) = 0;
+
+    protected:
+        ~Chat() = default;
     };
 
     // Filled at start-up; empty ones turn off what needs them.
@@ -57,7 +61,8 @@ public:
     };
     static inline Hooks hooks;
 
-    LocalTranscripts(TranscriptProgress& progress, VideoCaptions& captions, Chat chat);
+    // The chat outlives the transcripts.
+    LocalTranscripts(TranscriptProgress& progress, VideoCaptions& captions, Chat& chat);
     static LocalTranscripts& instance();
 
     // The words of a whole recording, or an empty text (with a debug line) when none came.
@@ -87,7 +92,7 @@ private:
 
     TranscriptProgress& progress_;
     VideoCaptions& captions_;
-    Chat chat_;
+    Chat& chat_;
     QSet<QString> writingLines_;
     QSet<QString> triedLines_;
     QSet<qint64> senderWriting_;

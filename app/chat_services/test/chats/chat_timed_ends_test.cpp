@@ -21,18 +21,19 @@ struct FakeAccount {
     std::map<QString, Json> documents;
     std::function<void()> changed;
 
-    ChatTimedEnds::Account account() {
-        return ChatTimedEnds::Account{
-            .userId = [this] { return userId; },
-            .follow = [this](std::function<void()> onChange) { changed = std::move(onChange); },
-            .read = [this](const QString& key) -> std::optional<Json> {
-                const auto found = documents.find(key);
-                if (found == documents.end()) return std::nullopt;
-                return found->second;
-            },
-            .write = [this](const QString& key, const Json& value) { documents[key] = value; },
-        };
-    }
+    struct Account final : ChatTimedEnds::Account {
+        explicit Account(FakeAccount& fake) : fake(fake) {}
+        qint64 userId() override { return fake.userId; }
+        void follow(std::function<void()> onChange) override { fake.changed = std::move(onChange); }
+        std::optional<Json> read(const QString& key) override {
+            const auto found = fake.documents.find(key);
+            if (found == fake.documents.end()) return std::nullopt;
+            return found->second;
+        }
+        void write(const QString& key, const Json& value) override { fake.documents[key] = value; }
+        FakeAccount& fake;
+    } seen{*this};
+    ChatTimedEnds::Account& account() { return seen; }
     Json& documentOf(qint64 user) { return documents[KeptJson::accountKey(user, ChatTimedEnds::documentName)]; }
 };
 

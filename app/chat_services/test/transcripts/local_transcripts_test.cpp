@@ -49,20 +49,24 @@ protected:
     // Runs still waiting end while everything they touch is still here.
     ~LocalTranscriptsTest() override { transcriber.releaseAll(); }
 
-    LocalTranscripts::Chat chat() {
-        return {[this](ChatLine line, bool) -> QCoro::Task<QString> {
-                    const QString path = files.value(line.id);
-                    co_return path;
-                },
-                [this](QString key, qint64 serverId, QString text) -> QCoro::Task<> {
-                    set.push_back({key, serverId, text});
-                    co_return;
-                },
-                [this](QString, qint64 serverId) -> QCoro::Task<> {
-                    resets.push_back(serverId);
-                    co_return;
-                }};
-    }
+    // The lines' files the test gives, and the transcripts set and reset, kept in order.
+    struct Chat final : LocalTranscripts::Chat {
+        explicit Chat(LocalTranscriptsTest& test) : test(test) {}
+        QCoro::Task<QString> file(ChatLine line, bool) override {
+            const QString path = test.files.value(line.id);
+            co_return path;
+        }
+        QCoro::Task<> setTranscript(QString key, qint64 serverId, QString text) override {
+            test.set.push_back({key, serverId, text});
+            co_return;
+        }
+        QCoro::Task<> resetTranscript(QString, qint64 serverId) override {
+            test.resets.push_back(serverId);
+            co_return;
+        }
+        LocalTranscriptsTest& test;
+    } testChat{*this};
+    LocalTranscripts::Chat& chat() { return testChat; }
 
     static QCoro::Task<TranscriptState> noService(qint64) { throw std::runtime_error("not asked here"); }
 

@@ -57,7 +57,7 @@ QCoro::Task<> ChatNotifications::showLine(qint64 userId, std::optional<qint64> m
     if (sound && sound->startsWith(QLatin1String("phone:")) && *sound != QLatin1String("phone:default")) {
         options.soundUri = sound->mid(6);
     }
-    const QString title = hooks.labelOf ? hooks.labelOf(userId) : QString();
+    const QString title = hooks.friends ? hooks.friends->labelOf(userId) : QString();
     co_await notices_.show(title, words, QStringLiteral("chat:") + QString::number(userId), options);
 }
 
@@ -80,7 +80,10 @@ QCoro::Task<> ChatNotifications::showFromPush(Json data) {
     if (sender <= 0 || sender == pushedTo || present(*message, "groupId")) co_return;
     if (ChatSignals::isControl(body) && !FriendRequestSignal::decode(body)) co_return;
     if (!json::flag(*message, "notify", true) || present(*message, "readAt")) co_return;
-    if (hooks.restoreFriends) co_await hooks.restoreFriends();
+    if (hooks.friends) {
+        auto restoring = hooks.friends->restore();
+        co_await restoring;
+    }
     co_await showLine(sender, json::integer(*message, "id"), wordsOf(*message));
 }
 

@@ -27,12 +27,21 @@ public:
     static inline const QString soundsKey = QStringLiteral("velto_chat.sounds");
     static inline const QString voicemailKey = QStringLiteral("velto_chat.calls_to_voicemail");
 
-    // Hook slots of the friends list: a member's display label, and its one-time restore that a
-    // pushed notice waits for so that its title names the sender.
+    // The friends list as the notices read it: a member's display label, and its one-time
+    // restore that a pushed notice waits for so that its title names the sender.
+    class Friends {
+    public:
+        virtual QString labelOf(qint64 userId) const = 0;
+        virtual QCoro::Task<> restore() = 0;
+
+    protected:
+        ~Friends() = default;
+    };
+
+    // The hook slot of the friends list; none: notices name no one.
     struct Hooks {
-        std::function<QString(qint64 userId)> labelOf;
-        std::function<QCoro::Task<>()> restoreFriends;
-        VELTO_HOOK_FIELDS(labelOf, restoreFriends)
+        Friends* friends;
+        VELTO_HOOK_FIELDS(friends)
     };
     static inline Hooks hooks;
 

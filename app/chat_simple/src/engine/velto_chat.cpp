@@ -160,7 +160,7 @@ QCoro::Task<> VeltoChat::runStart() {
     }
     if (!signedIn() || sync_->running()) co_return;
     co_await sync_->start();
-    startTask(QStringLiteral("scheduled lines"), runHook(syncScheduled));
+    startTask(QStringLiteral("scheduled lines"), syncScheduled());
     // Every own line left sending gets its first try again.
     for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
         for (const ChatLine& line : conversation.lines()) {
@@ -212,7 +212,12 @@ QCoro::Task<> VeltoChat::refresh() {
     }
     // Every pull runs to its end; the first failure is reported after all of them.
     std::exception_ptr first;
-    for (const auto* hook : {&loadGroups, &hooks.refreshFriends, &hooks.loadCircles, &followScheduled, &syncScheduled, &hooks.syncMarks}) {
+    using Pull = std::function<QCoro::Task<>()>;
+    const Pull followDue = [this] { return followScheduled(); };
+    const Pull mergeScheduled = [this] { return syncScheduled(); };
+    const std::initializer_list<const Pull*> pulls = {
+        &loadGroups, &hooks.refreshFriends, &hooks.loadCircles, &followDue, &mergeScheduled, &hooks.syncMarks};
+    for (const Pull* hook : pulls) {
         // The hooks are other subsystems' work: the loop ends quietly once the engine went.
         auto pulling = attempt([&] { return guarded(this, runHook(*hook)); });
         if (const Attempt<> pulled = co_await pulling; !pulled && !first) first = pulled.failure();

@@ -266,8 +266,8 @@ public:
 
     // Scheduled and delayed lines, pulled by a start run and a refresh and followed every 30 s.
     ScheduledLines& scheduled() { return sender_->scheduled(); }
-    std::function<QCoro::Task<>()> syncScheduled = [this] { return scheduled().merge(); };
-    std::function<QCoro::Task<>()> followScheduled = [this] { return scheduled().followDue(); };
+    QCoro::Task<> syncScheduled() { return scheduled().merge(); }
+    QCoro::Task<> followScheduled() { return scheduled().followDue(); }
 
     // Groups, pulled by a start run and a refresh.
     MemberGroups& memberGroups() { return *memberGroups_; }

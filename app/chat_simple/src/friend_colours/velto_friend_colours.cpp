@@ -35,26 +35,36 @@ std::optional<qint64> truncatedNumber(const Json& value) {
 
 }  // namespace
 
-VeltoFriendColours::VeltoFriendColours(Sources sources, quint32 seed) : sources_(std::move(sources)), random_(seed) {
+VeltoFriendColours::VeltoFriendColours(FriendColourSources& sources, quint32 seed) : sources_(sources), random_(seed) {
     scheduleRanking();
 }
 
 VeltoFriendColours& VeltoFriendColours::instance() {
-    static VeltoFriendColours* store = new VeltoFriendColours(hooks.wiring ? hooks.wiring() : Sources{});
+    // Without the app's sources: no one is signed in and no ranking runs.
+    struct NoSources final : FriendColourSources {
+        qint64 userId() override { return 0; }
+        QList<Conversation> conversations() override { return {}; }
+        QList<FriendInfo> friends() override { return {}; }
+        std::optional<QString> readPreference(const QString&) override { return std::nullopt; }
+        bool writePreference(const QString&, const QString&) override { return false; }
+        Timestamp now() override { return Timestamp(); }
+        void restartTimer(qint64, std::function<void()>) override {}
+    };
+    static NoSources none;
+    static VeltoFriendColours* store = new VeltoFriendColours(hooks.wiring ? hooks.wiring() : none);
     return *store;
 }
 
 bool VeltoFriendColours::isFeminineName(const QString& name) { return velto::isFeminineName(name); }
 
 void VeltoFriendColours::scheduleRanking() {
-    if (!sources_.restartTimer) return;
     sources_.restartTimer(rankingDelayMs, [this] {
         if (ensureLoaded()) rank(false);
     });
 }
 
 bool VeltoFriendColours::ensureLoaded() {
-    const qint64 user = sources_.userId ? sources_.userId() : 0;
+    const qint64 user = sources_.userId();
     if (user != loadedUser_) load(user);
     return loadedUser_ > 0;
 }
@@ -68,7 +78,7 @@ void VeltoFriendColours::load(qint64 userId) {
     mine_ = noPlace;
     mineChosen_ = false;
     serverSeen_.reset();
-    if (userId <= 0 || !sources_.readPreference) return;
+    if (userId <= 0) return;
     const auto text = sources_.readPreference(documentKey(userId));
     if (text) {
         const auto document = json::parse(text->toUtf8());
@@ -104,7 +114,7 @@ void VeltoFriendColours::load(qint64 userId) {
 }
 
 void VeltoFriendColours::save() {
-    if (loadedUser_ <= 0 || !sources_.writePreference) return;
+    if (loadedUser_ <= 0) return;
     Json places = Json::object();
     QList<qint64> ids = places_.keys();
     std::sort(ids.begin(), ids.end());
@@ -211,7 +221,7 @@ void VeltoFriendColours::readServerProfile(std::optional<int> colour) {
     const std::optional<int> before = first ? keptServerColour() : serverSeen_;
     const bool changed = before && *before != *colour;
     serverSeen_ = *colour;
-    if (before != colour && loadedUser_ > 0 && sources_.writePreference &&
+    if (before != colour && loadedUser_ > 0 &&
         !sources_.writePreference(serverColourKey(loadedUser_), QString::number(*colour))) {
         debugLine(QStringLiteral("friend colours: the service's colour could not be kept"));
     }
@@ -219,7 +229,7 @@ void VeltoFriendColours::readServerProfile(std::optional<int> colour) {
 }
 
 std::optional<int> VeltoFriendColours::keptServerColour() const {
-    if (loadedUser_ <= 0 || !sources_.readPreference) return std::nullopt;
+    if (loadedUser_ <= 0) return std::nullopt;
     const auto text = sources_.readPreference(serverColourKey(loadedUser_));
     bool ok = false;
     const int colour = text ? text->toInt(&ok) : 0;
@@ -251,10 +261,10 @@ const QHash<qint64, double>& VeltoFriendColours::countsOf(const Conversation& co
 QHash<qint64, double> VeltoFriendColours::scores(const QList<FriendInfo>& friends) {
     QSet<qint64> friendIds;
     for (const FriendInfo& f : friends) friendIds.insert(f.userId);
-    const Timestamp now = sources_.now ? sources_.now() : Timestamp();
+    const Timestamp now = sources_.now();
     const qint64 today = now.micros() >= 0 ? now.micros() / dayMicros : (now.micros() - dayMicros + 1) / dayMicros;
     QHash<qint64, double> result;
-    const QList<Conversation> conversations = sources_.conversations ? sources_.conversations() : QList<Conversation>();
+    const QList<Conversation> conversations = sources_.conversations();
     QSet<const void*> alive;
     for (const Conversation& conversation : conversations) {
         alive.insert(conversation.identity().lock().get());
@@ -272,8 +282,8 @@ QHash<qint64, double> VeltoFriendColours::scores(const QList<FriendInfo>& friend
 }
 
 void VeltoFriendColours::rank(bool force) {
-    if (loadedUser_ <= 0 || !sources_.userId || sources_.userId() != loadedUser_) return;
-    const QList<FriendInfo> friendList = sources_.friends ? sources_.friends() : QList<FriendInfo>();
+    if (loadedUser_ <= 0 || sources_.userId() != loadedUser_) return;
+    const QList<FriendInfo> friendList = sources_.friends();
     if (friendList.isEmpty()) {
         if (force) {
             emit changed();

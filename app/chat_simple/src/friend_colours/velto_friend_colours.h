@@ -26,6 +26,23 @@ struct FriendInfo {
     QString displayName{};
 };
 
+// What the store reads from the rest of the app.
+class FriendColourSources {
+public:
+    // The chat engine's signed-in user, 0 for none.
+    virtual qint64 userId() = 0;
+    virtual QList<Conversation> conversations() = 0;
+    virtual QList<FriendInfo> friends() = 0;
+    virtual std::optional<QString> readPreference(const QString& key) = 0;
+    virtual bool writePreference(const QString& key, const QString& value) = 0;
+    virtual Timestamp now() = 0;
+    // Starts the one-shot ranking timer anew, dropping one that is pending.
+    virtual void restartTimer(qint64 ms, std::function<void()> fire) = 0;
+
+protected:
+    ~FriendColourSources() = default;
+};
+
 class VeltoFriendColours : public QObject {
     Q_OBJECT
 public:
@@ -33,23 +50,12 @@ public:
     static constexpr int noPlace = 16;  // the member's default place: no preferred colour
     static constexpr qint64 rankingDelayMs = 2000;
 
-    // What the store reads from the rest of the app.
-    struct Sources {
-        std::function<qint64()> userId;  // the chat engine's signed-in user, 0 for none
-        std::function<QList<Conversation>()> conversations;
-        std::function<QList<FriendInfo>()> friends;
-        std::function<std::optional<QString>(const QString& key)> readPreference;
-        std::function<bool(const QString& key, const QString& value)> writePreference;
-        std::function<Timestamp()> now;
-        // Starts the one-shot ranking timer anew, dropping one that is pending.
-        std::function<void(qint64 ms, std::function<void()> fire)> restartTimer;
-    };
-
-    explicit VeltoFriendColours(Sources sources, quint32 seed = std::random_device{}());
-    // The process-wide store, made from `wiring` on first use.
+    // The sources outlive the store.
+    explicit VeltoFriendColours(FriendColourSources& sources, quint32 seed = std::random_device{}());
+    // The process-wide store, made from `wiring` on first use; without it the store ranks no one.
     static VeltoFriendColours& instance();
     struct Hooks {
-        std::function<Sources()> wiring;
+        std::function<FriendColourSources&()> wiring;
         // Publishes the own place (none for 16) as the member's preferred colour on the service; a
         // refusal reaches whoever awaits it.
         std::function<QCoro::Task<>(std::optional<int> place)> publishMine;
@@ -99,7 +105,7 @@ private:
                               const QSet<qint64>& pinnedCandidates);
     std::optional<int> freeFor(const FriendInfo& friendInfo, const QSet<int>& used);
 
-    Sources sources_;
+    FriendColourSources& sources_;
     std::mt19937 random_;
     qint64 loadedUser_ = 0;
     QHash<qint64, int> places_;

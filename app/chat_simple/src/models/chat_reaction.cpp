@@ -32,9 +32,10 @@ QList<ChatReaction> ChatReaction::allIn(const Json& value) {
     const auto entry = fromJson(value);
     if (!entry) return {};
     if (!SealedBodies::isLocked(entry->emoji)) return {*entry};
-    if (!SealedBodies::hooks.open) return {};
-    const QString opened = SealedBodies::hooks.open(entry->emoji, entry->userId);
-    if (SealedBodies::hooks.isUnreadable && SealedBodies::hooks.isUnreadable(opened)) return {};
+    const SealedBodies::Opener* opener = SealedBodies::hooks.opener;
+    if (!opener) return {};
+    const QString opened = opener->open(entry->emoji, entry->userId);
+    if (opener->isUnreadable(opened)) return {};
     const auto list = json::parse(opened.toUtf8());
     if (!list || !list->is_array()) return {};
     QList<ChatReaction> result;

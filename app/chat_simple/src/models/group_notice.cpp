@@ -35,7 +35,7 @@ std::optional<GroupNotice> GroupNotice::decode(const QString& text) {
     const QString event = json::text(*object, "e");
     if (event.isEmpty()) return std::nullopt;
     std::optional<QString> body = json::optionalText(*object, "body");
-    if (body && SealedBodies::hooks.open) body = SealedBodies::hooks.open(*body, std::nullopt);
+    if (body && SealedBodies::hooks.opener) body = SealedBodies::hooks.opener->open(*body, std::nullopt);
     return GroupNotice{.e = event,
                        .name = json::optionalText(*object, "name"),
                        .user = lenientId(*object, "user"),

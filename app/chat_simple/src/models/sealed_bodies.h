@@ -1,24 +1,31 @@
 #pragma once
 // How the chat records turn sealed bodies (reaction lists, group notice texts) into text.
-// The device keys fill these slots at start-up; while `open` is empty nothing sealed can be
+// The device keys are set as the opener at start-up; while there is none nothing sealed can be
 // opened here.
 #include "toolkit_core/src/hooks.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace velto {
 
 class SealedBodies {
 public:
-    struct Hooks {
+    class Opener {
+    public:
         // The opened text for a sealed one (or one of the device keys' fixed texts), the text
         // itself when it is not sealed; `from` is the expected sender's user id.
-        std::function<QString(const QString& text, std::optional<qint64> from)> open;
+        virtual QString open(const QString& text, std::optional<qint64> from) const = 0;
         // Whether a text is one of the fixed texts that stand for a body that could not be opened.
-        std::function<bool(const QString& text)> isUnreadable;
-        VELTO_HOOK_FIELDS(open, isUnreadable)
+        virtual bool isUnreadable(const QString& text) const = 0;
+
+    protected:
+        ~Opener() = default;
+    };
+
+    struct Hooks {
+        const Opener* opener;
+        VELTO_HOOK_FIELDS(opener)
     };
     static inline Hooks hooks;
 

@@ -17,9 +17,8 @@ QString uploadedKey(qint64 userId) { return QStringLiteral("velto_chat.marks.upl
 
 }  // namespace
 
-ChatMarks::ChatMarks(Preferences& prefs, ApiClient& api, ChatPins& pins, std::function<MarksAccount()> account,
-                     QObject* parent)
-    : QObject(parent), prefs_(prefs), api_(api), pins_(pins), account_(std::move(account)) {
+ChatMarks::ChatMarks(Preferences& prefs, ApiClient& api, ChatPins& pins, MarksHost& host, QObject* parent)
+    : QObject(parent), prefs_(prefs), api_(api), pins_(pins), host_(host) {
     QObject::connect(&pins_, &ChatPins::toggled, this, [this](const QString& chatKey) { changed("pin", chatKey); });
 }
 
@@ -38,7 +37,7 @@ void ChatMarks::changed(const QString& kind, const QString& chatKey) {
         debugLine(QStringLiteral("chat marks: ") + QString::fromUtf8(error.what()));
         return;
     }
-    const MarksAccount account = account_();
+    const MarksAccount account = host_.account();
     if (account.userId <= 0 || account.token.isEmpty()) return;
     startTask(QStringLiteral("chat marks"), [](ChatMarks* self, QString mark, QString token) -> QCoro::Task<> {
         try {
@@ -61,7 +60,7 @@ QCoro::Task<> ChatMarks::send(QString mark, QString token) {
             co_await loading;
             body["pinned"] = pins_.contains(chatKey);
         } else {
-            const auto muted = hooks.mutedChats ? hooks.mutedChats() : QMap<QString, std::optional<Timestamp>>();
+            const auto muted = host_.mutedChats();
             body["muted"] = muted.contains(chatKey);
             if (muted.contains(chatKey) && muted.value(chatKey)) body["mutedUntil"] = muted.value(chatKey)->millis();
         }
@@ -83,7 +82,7 @@ QCoro::Task<> ChatMarks::sync() {
 }
 
 QCoro::Task<> ChatMarks::runSync() {
-    const MarksAccount account = account_();
+    const MarksAccount account = host_.account();
     if (account.userId <= 0 || account.token.isEmpty()) co_return;
     try {
         auto loading = pins_.load();
@@ -93,9 +92,8 @@ QCoro::Task<> ChatMarks::runSync() {
             const QStringList pinned = pins_.pinned();
             for (auto it = pinned.crbegin(); it != pinned.crend(); ++it)
                 if (!marks.contains("pin|" + *it)) marks.append("pin|" + *it);
-            if (hooks.mutedChats)
-                for (const QString& chatKey : hooks.mutedChats().keys())
-                    if (!marks.contains("mute|" + chatKey)) marks.append("mute|" + chatKey);
+            for (const QString& chatKey : host_.mutedChats().keys())
+                if (!marks.contains("mute|" + chatKey)) marks.append("mute|" + chatKey);
             setUnsent(marks);
         }
         for (const QString& mark : unsent()) {
@@ -132,8 +130,7 @@ void ChatMarks::apply(const Json& marks) {
     for (const auto& [at, chat] : pinned) order.append(chat);
     pins_.replace(order);
 
-    if (!hooks.setMuted) return;
-    const auto mutedHere = hooks.mutedChats ? hooks.mutedChats() : QMap<QString, std::optional<Timestamp>>();
+    const auto mutedHere = host_.mutedChats();
     QStringList chats = mutedHere.keys();
     for (const QString& chat : mutedThere.keys())
         if (!chats.contains(chat)) chats.append(chat);
@@ -146,7 +143,7 @@ void ChatMarks::apply(const Json& marks) {
             const auto b = mutedThere.value(chat);
             differs = bool(a) != bool(b) || (a && b && std::abs(a->millis() - b->millis()) / 1000 >= 5);
         }
-        if (differs) hooks.setMuted(chat, there, there ? mutedThere.value(chat) : std::nullopt);
+        if (differs) host_.setMuted(chat, there, there ? mutedThere.value(chat) : std::nullopt);
     }
 }
 

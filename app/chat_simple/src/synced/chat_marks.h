@@ -2,9 +2,8 @@
 // The queue that carries pin and mute changes of chats to the service, and applies the
 // service's marks on this device while nothing waits to be sent. A mark is "pin|<chat>" or
 // "mute|<chat>"; the state itself is read when the mark is sent. The mute state belongs to
-// the chat engine, which fills the two hook slots.
+// the chat engine, which the queue reaches through its host.
 #include "api_client/src/api_client.h"
-#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timestamp.h"
 
@@ -25,20 +24,23 @@ struct MarksAccount {
     QString token;
 };
 
+// What the queue reads of the app: the signed-in account, and the chat engine's muted chats
+// with their ends (none: until unmuted) and its mute operation, which must not send a mark back.
+class MarksHost {
+public:
+    virtual MarksAccount account() = 0;
+    virtual QMap<QString, std::optional<Timestamp>> mutedChats() = 0;
+    virtual void setMuted(const QString& chatKey, bool muted, std::optional<Timestamp> until) = 0;
+
+protected:
+    ~MarksHost() = default;
+};
+
 class ChatMarks : public QObject {
     Q_OBJECT
 public:
-    // Hook slots of the chat engine: its muted chats with their ends (none: until unmuted), and
-    // its mute operation, which must not send a mark back.
-    struct Hooks {
-        std::function<QMap<QString, std::optional<Timestamp>>()> mutedChats;
-        std::function<void(const QString& chatKey, bool muted, std::optional<Timestamp> until)> setMuted;
-        VELTO_HOOK_FIELDS(mutedChats, setMuted)
-    };
-    static inline Hooks hooks;
-
-    ChatMarks(Preferences& prefs, ApiClient& api, ChatPins& pins, std::function<MarksAccount()> account,
-              QObject* parent = nullptr);
+    // The host outlives the queue.
+    ChatMarks(Preferences& prefs, ApiClient& api, ChatPins& pins, MarksHost& host, QObject* parent = nullptr);
     // The process-wide one, on the signed-in account and this device's preferences.
     static ChatMarks& instance();
 
@@ -58,7 +60,7 @@ private:
     Preferences& prefs_;
     ApiClient& api_;
     ChatPins& pins_;
-    std::function<MarksAccount()> account_;
+    MarksHost& host_;
     SharedRun<void> run_;
 };
 

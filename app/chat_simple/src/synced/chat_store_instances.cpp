@@ -1,6 +1,8 @@
 // The process-wide chat stores: each on the signed-in account, this device's preferences and
 // a service client of its own (10 s), the drafts also on this device's keys.
 #include "account/src/services/velto_account.h"
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/synced/chat_drafts.h"
 #include "chat_simple/src/synced/chat_marks.h"
@@ -8,6 +10,7 @@
 #include "chat_simple/src/synced/chat_style.h"
 #include "e2e/src/device_keys.h"
 #include "platform/src/preferences.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 
@@ -27,11 +30,30 @@ ChatPins& ChatPins::instance() {
 }
 
 ChatMarks& ChatMarks::instance() {
+    // The signed-in account, and the mutes of the chat engine.
+    struct AppHost final : MarksHost {
+        MarksAccount account() override {
+            const auto [userId, token] = signedIn();
+            return MarksAccount{userId, token};
+        }
+        // Each muted chat with its end when it has one.
+        QMap<QString, std::optional<Timestamp>> mutedChats() override {
+            QMap<QString, std::optional<Timestamp>> muted;
+            for (const QString& key : ChatNotifications::instance().mutedChats())
+                muted.insert(key, VeltoChat::instance().chatSettings().muteEnd(key));
+            return muted;
+        }
+        // The service's mute state, taken without sending a mark back.
+        void setMuted(const QString& chatKey, bool muted, std::optional<Timestamp> until) override {
+            ChatSettings::MuteOptions options;
+            options.until = until;
+            options.send = false;
+            startTask(QStringLiteral("chat mute"), VeltoChat::instance().chatSettings().setMuted(chatKey, muted, options));
+        }
+    };
+    static AppHost host;
     static ApiClient api;
-    static ChatMarks marks(Preferences::instance(), api, ChatPins::instance(), [] {
-        const auto [userId, token] = signedIn();
-        return MarksAccount{userId, token};
-    });
+    static ChatMarks marks(Preferences::instance(), api, ChatPins::instance(), host);
     return marks;
 }
 

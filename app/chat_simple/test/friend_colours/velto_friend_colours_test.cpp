@@ -19,24 +19,31 @@ struct FakeApp {
     std::function<void()> pending;
     qint64 pendingMs = 0;
 
-    VeltoFriendColours::Sources sources() {
-        return {.userId = [this] { return user; },
-                .conversations = [this] { return chats; },
-                .friends = [this] { return friends; },
-                .readPreference = [this](const QString& key) -> std::optional<QString> {
-                    if (!prefs.contains(key)) return std::nullopt;
-                    return prefs.value(key);
-                },
-                .writePreference = [this](const QString& key, const QString& value) {
-                    prefs.insert(key, value);
-                    return true;
-                },
-                .now = [] { return now; },
-                .restartTimer = [this](qint64 ms, std::function<void()> fire) {
-                    pendingMs = ms;
-                    pending = std::move(fire);
-                }};
-    }
+    FakeApp() = default;
+    FakeApp(const FakeApp&) = delete;
+
+    struct Sources final : FriendColourSources {
+        explicit Sources(FakeApp& app) : app(app) {}
+        qint64 userId() override { return app.user; }
+        QList<Conversation> conversations() override { return app.chats; }
+        QList<FriendInfo> friends() override { return app.friends; }
+        std::optional<QString> readPreference(const QString& key) override {
+            if (!app.prefs.contains(key)) return std::nullopt;
+            return app.prefs.value(key);
+        }
+        bool writePreference(const QString& key, const QString& value) override {
+            app.prefs.insert(key, value);
+            return true;
+        }
+        Timestamp now() override { return ::now; }
+        void restartTimer(qint64 ms, std::function<void()> fire) override {
+            app.pendingMs = ms;
+            app.pending = std::move(fire);
+        }
+        FakeApp& app;
+    };
+    Sources appSources{*this};
+    FriendColourSources& sources() { return appSources; }
     void fire() {
         auto run = std::move(pending);
         pending = nullptr;

@@ -192,10 +192,14 @@ TEST(ChatReaction, SplitAndSealedLists) {
 
     const Json sealed = parsed(R"({"userId":7,"emoji":"BWE2E1 abc"})");
     EXPECT_TRUE(ChatReaction::allIn(sealed).isEmpty());  // nothing can open it yet
-    SealedBodies::hooks.open = [](const QString&, std::optional<qint64> from) {
-        return from == 7 ? QStringLiteral(u"[\"👍 × 2\",\"\",5,\"❤\"]") : QStringLiteral("locked");
-    };
-    SealedBodies::hooks.isUnreadable = [](const QString& text) { return text == QLatin1String("locked"); };
+    // Opens only what member 7 sealed.
+    struct Opener final : SealedBodies::Opener {
+        QString open(const QString&, std::optional<qint64> from) const override {
+            return from == 7 ? QStringLiteral(u"[\"👍 × 2\",\"\",5,\"❤\"]") : QStringLiteral("locked");
+        }
+        bool isUnreadable(const QString& text) const override { return text == QLatin1String("locked"); }
+    } opener;
+    SealedBodies::hooks.opener = &opener;
     const auto reactions = ChatReaction::allIn(sealed);
     ASSERT_EQ(reactions.size(), 2);
     EXPECT_EQ(reactions[0], (ChatReaction{7, QStringLiteral(u"👍"), 2}));

@@ -77,9 +77,14 @@ TEST(GroupNotice, DecodesLeniently) {
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"joined"})")->user, 0);
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"joined","user":4.9})")->user, 4);
     EXPECT_FALSE(GroupNotice::decode(R"(BWGRP1 {"e":""})"));
-    SealedBodies::hooks.open = [](const QString& text, std::optional<qint64>) {
-        return SealedBodies::isLocked(text) ? QStringLiteral("opened") : text;
-    };
+    // Opens every sealed text.
+    struct Opener final : SealedBodies::Opener {
+        QString open(const QString& text, std::optional<qint64>) const override {
+            return SealedBodies::isLocked(text) ? QStringLiteral("opened") : text;
+        }
+        bool isUnreadable(const QString&) const override { return false; }
+    } opener;
+    SealedBodies::hooks.opener = &opener;
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"edited","id":3,"body":"BWE2E1 x"})")->body, "opened");
     EXPECT_EQ(GroupNotice::decode(R"(BWGRP1 {"e":"edited","id":3,"body":"plain"})")->body, "plain");
 }

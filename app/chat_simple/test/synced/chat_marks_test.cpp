@@ -13,19 +13,24 @@ namespace velto::test {
 namespace {
 
 class ChatMarksTest : public ServiceFixture {
-    ScopedRestore<ChatMarks::Hooks> chatMarksHooks{ChatMarks::hooks};
 protected:
+    // The test's account and mutes, each change of a mute kept.
+    struct Host final : MarksHost {
+        explicit Host(ChatMarksTest& test) : test(test) {}
+        MarksAccount account() override { return MarksAccount{test.signedIn ? test.me : 0, test.token}; }
+        QMap<QString, std::optional<Timestamp>> mutedChats() override { return test.muted; }
+        void setMuted(const QString& chat, bool on, std::optional<Timestamp> until) override {
+            test.mutes.append(chat);
+            if (on) test.muted.insert(chat, until);
+            else test.muted.remove(chat);
+        }
+        ChatMarksTest& test;
+    } host{*this};
     void SetUp() override {
         ServiceFixture::SetUp();
         prefs = std::make_unique<Preferences>(QDir(folder.path()).filePath("preferences.json"));
         pins = std::make_unique<ChatPins>(*prefs);
-        marks = std::make_unique<ChatMarks>(*prefs, *api, *pins, [this] { return MarksAccount{signedIn ? me : 0, token}; });
-        ChatMarks::hooks.mutedChats = [this] { return muted; };
-        ChatMarks::hooks.setMuted = [this](const QString& chat, bool on, std::optional<Timestamp> until) {
-            mutes.append(chat);
-            if (on) muted.insert(chat, until);
-            else muted.remove(chat);
-        };
+        marks = std::make_unique<ChatMarks>(*prefs, *api, *pins, host);
     }
     void TearDown() override {
         EXPECT_TRUE(waitUntil([&] { return service.requests().isEmpty() || service.requests().last().status != 0; }));

@@ -30,11 +30,7 @@ protected:
         chat = makeEngine();
         chat->conversationWith(friendId);
         transcriber.seconds = 61;
-        local = std::make_unique<LocalTranscripts>(
-            progress, captions,
-            LocalTranscripts::Chat{[](ChatLine, bool) -> QCoro::Task<QString> { co_return QString(); },
-                                   [](QString, qint64, QString) -> QCoro::Task<> { co_return; },
-                                   [](QString, qint64) -> QCoro::Task<> { co_return; }});
+        local = std::make_unique<LocalTranscripts>(progress, captions, noChat);
         splits = std::make_unique<SplitTranscripts>(
             progress, captions,
             SplitTranscripts::Chat::ofEngine(
@@ -126,6 +122,12 @@ protected:
     VideoCaptions captions{prefs, [this](qint64 id) { return chat->transcripts().soFar(id); }};
     TranscriptProgress progress{prefs, captions, [this](qint64 id) { return chat->transcripts().soFar(id); }};
     std::unique_ptr<VeltoChat> chat;
+    // No file for any line, and transcripts that go nowhere.
+    struct NoChat final : LocalTranscripts::Chat {
+        QCoro::Task<QString> file(ChatLine, bool) override { co_return QString(); }
+        QCoro::Task<> setTranscript(QString, qint64, QString) override { co_return; }
+        QCoro::Task<> resetTranscript(QString, qint64) override { co_return; }
+    } noChat;
     std::unique_ptr<LocalTranscripts> local;
     std::unique_ptr<SplitTranscripts> splits;
     std::unique_ptr<ChatLineList> list;

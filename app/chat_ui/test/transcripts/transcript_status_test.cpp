@@ -72,13 +72,7 @@ protected:
     void SetUp() override {
         chat = makeEngine();
         chat->conversationWith(5);
-        transcripts = std::make_unique<LocalTranscripts>(
-            progress, captions,
-            LocalTranscripts::Chat{[](ChatLine, bool) -> QCoro::Task<QString> { co_return QStringLiteral("/media/recording"); },
-                                   [this](QString key, qint64 serverId, QString text) {
-                                       return chat->transcripts().set(std::move(key), serverId, std::move(text));
-                                   },
-                                   [this](QString key, qint64 serverId) { return chat->transcripts().reset(std::move(key), serverId); }});
+        transcripts = std::make_unique<LocalTranscripts>(progress, captions, engineChat);
     }
     void TearDown() override {
         transcriber.releaseAll();
@@ -132,6 +126,18 @@ protected:
     HeldTranscriber transcriber;
     VideoCaptions captions{prefs, noService};
     TranscriptProgress progress{prefs, captions, noService};
+    // One recording's file for every line, and the engine's transcripts.
+    struct EngineChat final : LocalTranscripts::Chat {
+        explicit EngineChat(TranscriptStatusTest& test) : test(test) {}
+        QCoro::Task<QString> file(ChatLine, bool) override { co_return QStringLiteral("/media/recording"); }
+        QCoro::Task<> setTranscript(QString key, qint64 serverId, QString text) override {
+            return test.chat->transcripts().set(std::move(key), serverId, std::move(text));
+        }
+        QCoro::Task<> resetTranscript(QString key, qint64 serverId) override {
+            return test.chat->transcripts().reset(std::move(key), serverId);
+        }
+        TranscriptStatusTest& test;
+    } engineChat{*this};
     std::unique_ptr<LocalTranscripts> transcripts;
     // Not reached by lines kept only here.
     SplitTranscripts splits{progress, captions, {}};

@@ -33,10 +33,7 @@ protected:
         VeltoFindDevice::Setup setup;
         setup.prefs = &prefs;
         setup.lifecycle = &lifecycle;
-        setup.account = [this] { return account->account(); };
-        setup.ownClient = [this] { return newClient(); };
-        setup.storedAccount = [this]() -> QCoro::Task<std::optional<DeviceAccount>> { co_return account->account(); };
-        find = std::make_unique<VeltoFindDevice>(setup, newClient());
+        find = std::make_unique<VeltoFindDevice>(setup, host, newClient());
         trusted = std::make_unique<TrustedZavevid>(*account, newClient());
         locate = std::make_unique<LocateZavevid>(*account, *trusted, newClient());
         health = std::make_unique<FindDeviceHealth>(lifecycle);
@@ -96,7 +93,19 @@ protected:
     }
 
     VirtualTime time;
+    // The test's account and fresh clients on the local service; no silent pings go out.
+    struct Host final : FindDeviceHost {
+        explicit Host(FindPageTest& test) : test(test) {}
+        std::optional<DeviceAccount> account() override { return test.account->account(); }
+        std::unique_ptr<ApiClient> ownClient() override { return test.newClient(); }
+        QCoro::Task<> loadDeviceId() override { co_return; }
+        QCoro::Task<std::optional<DeviceAccount>> storedAccount() override { co_return test.account->account(); }
+        QCoro::Task<std::optional<QString>> sendToOwn(qint64) override { co_return std::nullopt; }
+        FindPageTest& test;
+    };
+
     AppLifecycle lifecycle;
+    Host host{*this};
     std::unique_ptr<VeltoFindDevice> find;
     std::unique_ptr<TrustedZavevid> trusted;
     std::unique_ptr<LocateZavevid> locate;

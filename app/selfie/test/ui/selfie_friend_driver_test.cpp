@@ -51,10 +51,7 @@ protected:
         services = std::make_unique<ChatPageServices::Scope>(ChatPageServices{chat.get(), &drafts, &prefs});
         // Sealed bodies in every answer are opened before their reader sees them, as at start-up.
         ApiClient::hooks.bodyHook = [keys = &mine->keys](Json& answer) { return keys->prepare(answer); };
-        SealedBodies::hooks.open = [keys = &mine->keys](const QString& text, std::optional<qint64> from) {
-            return keys->open(text, from);
-        };
-        SealedBodies::hooks.isUnreadable = &DeviceKeys::isUnreadable;
+        SealedBodies::hooks.opener = &opener;
         // A sender's keys fetched after their line came open it, as at start-up.
         QObject::connect(&mine->keys, &DeviceKeys::changed, chat.get(), [engine = chat.get()] {
             engine->notifyListeners();
@@ -106,6 +103,13 @@ protected:
         EXPECT_FALSE(bytes.contains("Exif")) << "no metadata travels with it";
     }
 
+    // Sealed bodies open with this device's keys, as at start-up.
+    struct Opener final : SealedBodies::Opener {
+        explicit Opener(SelfieFriendDriverTest& test) : test(test) {}
+        QString open(const QString& text, std::optional<qint64> from) const override { return test.mine->keys.open(text, from); }
+        bool isUnreadable(const QString& text) const override { return DeviceKeys::isUnreadable(text); }
+        SelfieFriendDriverTest& test;
+    } opener{*this};
     ScopedRestore<ApiClient::Hooks> apiHooks{ApiClient::hooks};
     ScopedRestore<SealedBodies::Hooks> sealedHooks{SealedBodies::hooks};
     std::unique_ptr<DeviceDriver> ana;

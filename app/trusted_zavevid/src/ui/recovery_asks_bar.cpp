@@ -68,7 +68,7 @@ QWidget* cardOf(QWidget* content, QWidget* parent) {
 // An ask from a friend who cannot log in: their video beside their own picture, and the two answers.
 class AskCard : public QWidget {
 public:
-    AskCard(RecoveryAsk ask, FriendRecovery& recovery, const RecoveryAsksSources& sources, QWidget* parent)
+    AskCard(RecoveryAsk ask, FriendRecovery& recovery, RecoveryAsksSources& sources, QWidget* parent)
         : QWidget(parent), ask_(std::move(ask)), recovery_(recovery), sources_(sources) {
         const Theme& theme = Theme::of(parent);
         auto* content = new QWidget(this);
@@ -93,7 +93,7 @@ public:
         videoColumn->addWidget(textLine(QStringLiteral("Recorded just now"), small, content));
         row->addLayout(videoColumn, 1);
         auto* pictureColumn = new QVBoxLayout;
-        if (sources_.picture) pictureColumn->addWidget(sources_.picture(ask_.userId, ask_.name, kPictureRadius, content), 0, Qt::AlignHCenter);
+        pictureColumn->addWidget(sources_.picture(ask_.userId, ask_.name, kPictureRadius, content), 0, Qt::AlignHCenter);
         pictureColumn->addWidget(textLine(QStringLiteral("Their profile picture"), small, content), 0, Qt::AlignHCenter);
         pictureColumn->addStretch();
         row->addLayout(pictureColumn);
@@ -151,10 +151,8 @@ private:
     QCoro::Task<> answer(bool approve) {
         const QWidget* context = bannerContext(this);
         if (approve) {
-            if (sources_.appearOnlineFirst) {
-                auto asking = guarded(this, sources_.appearOnlineFirst(context, ask_.userId, QStringLiteral("confirm it is them"), ask_.name));
-                if (!co_await asking) co_return;
-            }
+            auto asking = guarded(this, sources_.appearOnlineFirst(context, ask_.userId, QStringLiteral("confirm it is them"), ask_.name));
+            if (!co_await asking) co_return;
         } else {
             VeltoConfirmParts parts;
             parts.words = QStringLiteral("Their password reset stops, and they can't ask their friends again for 24 "
@@ -176,7 +174,7 @@ private:
 
     RecoveryAsk ask_;
     FriendRecovery& recovery_;
-    const RecoveryAsksSources& sources_;
+    RecoveryAsksSources& sources_;
     bool loading_ = true;
     std::optional<RecoveryVideo> videoBytes_;
     QWidget* video_;
@@ -254,29 +252,32 @@ private:
 
 }  // namespace
 
-RecoveryAsksSources RecoveryAsksSources::app() {
-    RecoveryAsksSources sources;
-    sources.isFriend = [](qint64 userId) { return VeltoZavevid::instance().isFriend(userId); };
-    sources.watchFriends = [](QObject* receiver, std::function<void()> moved) {
-        QObject::connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, receiver, std::move(moved));
+RecoveryAsksSources& RecoveryAsksSources::app() {
+    struct App final : RecoveryAsksSources {
+        bool isFriend(qint64 userId) override { return VeltoZavevid::instance().isFriend(userId); }
+        void watchFriends(QObject* receiver, std::function<void()> moved) override {
+            QObject::connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, receiver, std::move(moved));
+        }
+        QWidget* picture(qint64 userId, const QString& name, double radius, QWidget* parent) override {
+            return new MemberPicture(MemberPictureOptions{.theirsOnly = true, .userId = userId, .name = name, .radius = radius},
+                                     parent);
+        }
+        QCoro::Task<bool> appearOnlineFirst(const QWidget* context, qint64 userId, QString action, QString name) override {
+            return velto::appearOnlineFirst(context, userId, std::move(action), std::move(name), AppearOffline::instance());
+        }
     };
-    sources.picture = [](qint64 userId, const QString& name, double radius, QWidget* parent) -> QWidget* {
-        return new MemberPicture(MemberPictureOptions{.theirsOnly = true, .userId = userId, .name = name, .radius = radius}, parent);
-    };
-    sources.appearOnlineFirst = [](const QWidget* context, qint64 userId, QString action, QString name) {
-        return velto::appearOnlineFirst(context, userId, std::move(action), std::move(name), AppearOffline::instance());
-    };
+    static App sources;
     return sources;
 }
 
-RecoveryAsks::RecoveryAsks(FriendRecovery& recovery, RecoveryAsksSources sources, QWidget* parent)
-    : QWidget(parent), recovery_(recovery), sources_(std::move(sources)), column_(new QVBoxLayout(this)) {
+RecoveryAsks::RecoveryAsks(FriendRecovery& recovery, RecoveryAsksSources& sources, QWidget* parent)
+    : QWidget(parent), recovery_(recovery), sources_(sources), column_(new QVBoxLayout(this)) {
     setObjectName("recoveryAsks");
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     connect(&recovery_, &FriendRecovery::changed, this, &RecoveryAsks::rebuild);
-    if (sources_.watchFriends) sources_.watchFriends(this, [this] { rebuild(); });
+    sources_.watchFriends(this, [this] { rebuild(); });
     rebuild();
     standingBars().push_back(this);
     // Inside a page it reads only while that page is in front; alone it reads from the start.
@@ -351,7 +352,7 @@ void RecoveryAsks::rebuild() {
     ownerCards_ = std::move(keptOwners);
     QHash<qint64, QWidget*> kept;
     for (const RecoveryAsk& ask : recovery_.openAsks()) {
-        if (!sources_.isFriend || !sources_.isFriend(ask.userId)) continue;
+        if (!sources_.isFriend(ask.userId)) continue;
         QWidget* card = askCards_.take(ask.id);
         if (!card) card = new AskCard(ask, recovery_, sources_, this);
         column_->insertWidget(at++, card);
@@ -363,8 +364,8 @@ void RecoveryAsks::rebuild() {
     emit cardsChanged();
 }
 
-RecoveryAsksShell::RecoveryAsksShell(QWidget* child, FriendRecovery& recovery, RecoveryAsksSources sources, QWidget* parent)
-    : QWidget(parent), bar_(new RecoveryAsks(recovery, std::move(sources), this)), child_(child) {
+RecoveryAsksShell::RecoveryAsksShell(QWidget* child, FriendRecovery& recovery, RecoveryAsksSources& sources, QWidget* parent)
+    : QWidget(parent), bar_(new RecoveryAsks(recovery, sources, this)), child_(child) {
     QVBoxLayout* column = flushColumn(this);
     bar_->setAutoFillBackground(true);
     column->addWidget(bar_);

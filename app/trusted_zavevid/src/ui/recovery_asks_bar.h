@@ -23,17 +23,22 @@ class QVBoxLayout;
 namespace velto {
 
 // What the bar reaches beyond the recovery client; app() gives the app's own.
-struct RecoveryAsksSources {
+class RecoveryAsksSources {
+public:
     // Whether the asking member is a friend: an ask from anyone else is never shown.
-    std::function<bool(qint64 userId)> isFriend;
+    virtual bool isFriend(qint64 userId) = 0;
     // Calls `moved` whenever the friends list changes, for as long as `receiver` lives.
-    std::function<void(QObject* receiver, std::function<void()> moved)> watchFriends;
+    virtual void watchFriends(QObject* receiver, std::function<void()> moved) = 0;
     // The asking member's own picture (never one chosen for them), `radius` round.
-    std::function<QWidget*(qint64 userId, const QString& name, double radius, QWidget* parent)> picture;
+    virtual QWidget* picture(qint64 userId, const QString& name, double radius, QWidget* parent) = 0;
     // True when an action towards the member may show this member online to them.
-    std::function<QCoro::Task<bool>(const QWidget* context, qint64 userId, QString action, QString name)> appearOnlineFirst;
+    virtual QCoro::Task<bool> appearOnlineFirst(const QWidget* context, qint64 userId, QString action, QString name) = 0;
 
-    static RecoveryAsksSources app();
+    // The app's: the friends list, member pictures and appear-offline.
+    static RecoveryAsksSources& app();
+
+protected:
+    ~RecoveryAsksSources() = default;
 };
 
 class RecoveryAsks : public QWidget {
@@ -48,7 +53,8 @@ public:
     };
     static inline Hooks hooks;
 
-    RecoveryAsks(FriendRecovery& recovery, RecoveryAsksSources sources, QWidget* parent = nullptr);
+    // The sources outlive the bar.
+    RecoveryAsks(FriendRecovery& recovery, RecoveryAsksSources& sources, QWidget* parent = nullptr);
     ~RecoveryAsks() override;
 
     // Whether an owner card or an ask card is up.
@@ -70,7 +76,7 @@ private:
     QCoro::Task<> read();
 
     FriendRecovery& recovery_;
-    RecoveryAsksSources sources_;
+    RecoveryAsksSources& sources_;
     QVBoxLayout* column_;
     QHash<qint64, QWidget*> ownerCards_;  // kept across reads, with their Cancel and its focus
     QHash<qint64, QWidget*> askCards_;  // kept across reads, so a video is fetched once
@@ -82,7 +88,7 @@ private:
 class RecoveryAsksShell : public QWidget {
     Q_OBJECT
 public:
-    RecoveryAsksShell(QWidget* child, FriendRecovery& recovery, RecoveryAsksSources sources, QWidget* parent = nullptr);
+    RecoveryAsksShell(QWidget* child, FriendRecovery& recovery, RecoveryAsksSources& sources, QWidget* parent = nullptr);
     RecoveryAsks* bar() const { return bar_; }
     QWidget* child() const { return child_; }
 

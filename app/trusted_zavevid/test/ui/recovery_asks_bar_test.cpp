@@ -58,18 +58,21 @@ protected:
         auto sent = finish(asking->send(RecoveryRequest{{}, handle, number, "brand-new-pw", {"VIDEO", "video/mp4"}}));
         ASSERT_TRUE(sent->value.has_value());
     }
-    RecoveryAsksSources sources() {
-        RecoveryAsksSources sources;
-        sources.isFriend = [this](qint64 userId) { return friends->isFriend(userId); };
-        sources.picture = [](qint64, const QString& name, double, QWidget* parent) -> QWidget* {
+    // The test's friends list, a picture that says whose it is, and the asks to show online.
+    struct Sources final : RecoveryAsksSources {
+        explicit Sources(RecoveryAsksTest& test) : test(test) {}
+        bool isFriend(qint64 userId) override { return test.friends->isFriend(userId); }
+        void watchFriends(QObject*, std::function<void()>) override {}
+        QWidget* picture(qint64, const QString& name, double, QWidget* parent) override {
             return new QLabel(name + " picture", parent);
-        };
-        sources.appearOnlineFirst = [this](const QWidget*, qint64 userId, QString action, QString) -> QCoro::Task<bool> {
-            onlineAsks.append(QString::number(userId) + " " + action);
-            co_return mayShowOnline;
-        };
-        return sources;
-    }
+        }
+        QCoro::Task<bool> appearOnlineFirst(const QWidget*, qint64 userId, QString action, QString) override {
+            test.onlineAsks.append(QString::number(userId) + " " + action);
+            co_return test.mayShowOnline;
+        }
+        RecoveryAsksTest& test;
+    } testSources{*this};
+    RecoveryAsksSources& sources() { return testSources; }
     RecoveryAsks* showBar() {
         QObject::connect(recovery.get(), &FriendRecovery::changed, [this] { ++reads; });
         shell = new RecoveryAsksShell(new QLabel("The page"), *recovery, sources(), page);
