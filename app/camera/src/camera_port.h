@@ -93,6 +93,7 @@ public:
 };
 
 // The test camera over these GStreamer source descriptions; an empty `back` gives one camera.
+// It comes from its module, loaded at the first call; throws when that cannot be loaded.
 std::unique_ptr<CameraBackend> makePipelineCameras(QString front, QString back);
 
 class CameraPort : public QObject {

@@ -4,7 +4,7 @@
 // it as a picture over the buffer's own bytes; stills are JPEG files of the newest picture,
 // recordings MP4 files (H.264, and AAC from the computer's microphone when sound is asked) fed
 // the same buffers.
-#include "camera/src/camera_port.h"
+#include "camera/src/gst/pipeline_cameras.h"
 
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/tasks.h"
@@ -360,17 +360,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CameraBackend> makePipelineCameras(QString front, QString back) {
-    return std::make_unique<PipelineCameras>(std::move(front), std::move(back));
-}
-
-CameraBackend* pipelineCameras() {
-    static const std::unique_ptr<CameraBackend> fromSettings = []() -> std::unique_ptr<CameraBackend> {
-        const QString front = qEnvironmentVariable("VELTO_CAMERA_PIPELINE");
-        if (front.isEmpty()) return nullptr;
-        return makePipelineCameras(front, qEnvironmentVariable("VELTO_CAMERA_PIPELINE_2"));
-    }();
-    return fromSettings.get();
-}
+CameraBackend* makeGstPipelineCameras(const QString& front, const QString& back) { return new PipelineCameras(front, back); }
 
 }  // namespace velto

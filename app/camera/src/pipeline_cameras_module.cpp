@@ -1,0 +1,50 @@
+// The test camera comes from its module, loaded at its first use: its GStreamer pipelines bring
+// GStreamer's libraries, which no page needs at start.
+#include "camera/src/camera_port.h"
+
+#include "toolkit_core/src/suite_module.h"
+
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+constexpr const char* moduleFile = "libvelto_camera_gst.so";
+
+using MakeCameras = CameraBackend* (*)(const QString& front, const QString& back);
+
+QStringList modulePaths() {
+#ifdef VELTO_CAMERA_MODULE_BUILT
+    const QString built = QStringLiteral(VELTO_CAMERA_MODULE_BUILT);
+#else
+    const QString built;
+#endif
+    return suiteModulePaths(reinterpret_cast<const void*>(&modulePaths), QString::fromLatin1(moduleFile), built);
+}
+
+MakeCameras loadedFactory() {
+    static QString failure;
+    static const auto make = reinterpret_cast<MakeCameras>(
+        suiteModuleEntry(modulePaths(), "velto_make_pipeline_cameras", QString::fromLatin1(moduleFile), failure));
+    if (!make) throw std::runtime_error("The camera did not open: " + failure.toStdString());
+    return make;
+}
+
+}  // namespace
+
+std::unique_ptr<CameraBackend> makePipelineCameras(QString front, QString back) {
+    return std::unique_ptr<CameraBackend>(loadedFactory()(front, back));
+}
+
+// The test camera when its setting is given, else null.
+CameraBackend* pipelineCameras() {
+    static const std::unique_ptr<CameraBackend> fromSettings = []() -> std::unique_ptr<CameraBackend> {
+        const QString front = qEnvironmentVariable("VELTO_CAMERA_PIPELINE");
+        if (front.isEmpty()) return nullptr;
+        return makePipelineCameras(front, qEnvironmentVariable("VELTO_CAMERA_PIPELINE_2"));
+    }();
+    return fromSettings.get();
+}
+
+}  // namespace velto
