@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -121,6 +122,20 @@ TEST_F(NotesPageScreen, ALongListMakesRowsForTheNotesInSightAsItScrolls) {
     scroll->setValue(0);
     ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
     EXPECT_FALSE(probe.shows("Note 199"));
+    // Tab goes through the rows and their buttons in order, also into rows made after those
+    // below them, and the page follows it into rows not made before.
+    scroll->setValue(scroll->maximum() / 4);
+    ASSERT_TRUE(settle([&] { return !probe.shows("Note 0"); }));
+    scroll->setValue(0);
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
+    probe.widget("Note 0")->setFocus();
+    ASSERT_TRUE(settle([&] { return probe.widget("Note 0")->hasFocus(); }));
+    for (int i = 1; i <= 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget()->accessibleName(), "Delete this note") << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Note %1").arg(i)) << i;
+    }
 }
 
 // The longest the UI loop went without turning, as a 1 ms timer beside it saw it, until now.
