@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <algorithm>
 
 namespace velto {
@@ -58,11 +59,19 @@ int NotesList::rowHeight(qsizetype at, int width) const {
     const Row& row = rows_[size_t(at)];
     QHash<int, int>& byWidth = heights_[row.key];
     if (const auto known = byWidth.constFind(width); known != byWidth.cend()) return *known;
-    // A row not in sight is made to be measured and dropped at once.
-    QWidget* shown = shown_.value(row.key);
-    QWidget* made = shown ? shown : row.make(const_cast<NotesList*>(this));
+    // No width yet: nothing to measure.
+    if (width <= 0) return 0;
+    // A row not in sight is made to be measured. The layouts ask for several widths in one
+    // pass, so it is kept until the loop turns again (or until it comes into sight).
+    QWidget* made = shown_.value(row.key);
+    if (!made) made = measured_.value(row.key);
+    if (!made) {
+        made = row.make(const_cast<NotesList*>(this));
+        made->hide();
+        measured_.insert(row.key, made);
+        if (measured_.size() == 1) QMetaObject::invokeMethod(const_cast<NotesList*>(this), &NotesList::dropMeasured, Qt::QueuedConnection);
+    }
     const int height = heightAt(made, width);
-    if (!shown) delete made;
     byWidth.insert(width, height);
     return height;
 }
@@ -121,6 +130,7 @@ void NotesList::arrange() {
         QWidget* widget = shown_.value(row.key);
         const bool inSight = y < to && y + height > from;
         if (inSight || (widget && holdsFocus(widget))) {
+            if (!widget) widget = measured_.take(row.key);
             if (!widget) widget = row.make(this);
             shown_.remove(row.key);
             placed.insert(row.key, widget);
@@ -134,11 +144,17 @@ void NotesList::arrange() {
     for (QWidget* gone : std::as_const(shown_)) delete gone;
     shown_ = std::move(placed);
     // The children stand in the order shown, which is the order screen readers walk them in.
+    const QSet<QWidget*> inSight(order.begin(), order.end());
     std::vector<QWidget*> standing;
     for (QObject* child : children())
-        if (auto* widget = qobject_cast<QWidget*>(child)) standing.push_back(widget);
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && inSight.contains(widget)) standing.push_back(widget);
     if (standing != order)
         for (QWidget* widget : order) widget->raise();
+}
+
+void NotesList::dropMeasured() {
+    for (QWidget* row : std::as_const(measured_)) delete row;
+    measured_.clear();
 }
 
 }  // namespace velto

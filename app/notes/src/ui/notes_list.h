@@ -46,10 +46,13 @@ private:
     void followScrollArea();
     // Makes, places and drops the row widgets for what is in sight now.
     void arrange();
+    void dropMeasured();
 
     std::vector<Row> rows_;
     int spacing_ = 0;
     QHash<QString, QWidget*> shown_;
+    // Rows made to be measured, dropped when the loop turns.
+    mutable QHash<QString, QWidget*> measured_;
     // Measured heights by key, then by width.
     mutable QHash<QString, QHash<int, int>> heights_;
     // The whole list's height by width, for the rows as they are.
