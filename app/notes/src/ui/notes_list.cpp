@@ -28,6 +28,9 @@ bool holdsFocus(const QWidget* row) {
 }  // namespace
 
 NotesList::NotesList(QWidget* parent) : QWidget(parent) {
+    dropMeasured_.setSingleShot(true);
+    dropMeasured_.setInterval(std::chrono::seconds(1));
+    connect(&dropMeasured_, &QTimer::timeout, this, &NotesList::dropMeasured);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -61,16 +64,17 @@ int NotesList::rowHeight(qsizetype at, int width) const {
     if (const auto known = byWidth.constFind(width); known != byWidth.cend()) return *known;
     // No width yet: nothing to measure.
     if (width <= 0) return 0;
-    // A row not in sight is made to be measured. The layouts ask for several widths in one
-    // pass, so it is kept until the loop turns again (or until it comes into sight).
+    // A row not in sight is made to be measured. The layouts ask for several widths, also in the
+    // next turns of the loop as the page settles (a scroll bar comes), so it is kept, hidden,
+    // until a while passes without a row measured (or until it comes into sight).
     QWidget* made = shown_.value(row.key);
     if (!made) made = measured_.value(row.key);
     if (!made) {
         made = row.make(const_cast<NotesList*>(this));
         made->hide();
         measured_.insert(row.key, made);
-        if (measured_.size() == 1) QMetaObject::invokeMethod(const_cast<NotesList*>(this), &NotesList::dropMeasured, Qt::QueuedConnection);
     }
+    dropMeasured_.start();
     const int height = heightAt(made, width);
     byWidth.insert(width, height);
     return height;
@@ -123,6 +127,7 @@ void NotesList::arrange() {
 
     QHash<QString, QWidget*> placed;
     std::vector<QWidget*> order;
+    bool madeAny = false;
     int y = 0;
     for (qsizetype at = 0; at < qsizetype(rows_.size()); ++at) {
         const Row& row = rows_[size_t(at)];
@@ -130,8 +135,11 @@ void NotesList::arrange() {
         QWidget* widget = shown_.value(row.key);
         const bool inSight = y < to && y + height > from;
         if (inSight || (widget && holdsFocus(widget))) {
-            if (!widget) widget = measured_.take(row.key);
-            if (!widget) widget = row.make(this);
+            if (!widget) {
+                widget = measured_.take(row.key);
+                if (!widget) widget = row.make(this);
+                madeAny = true;
+            }
             shown_.remove(row.key);
             placed.insert(row.key, widget);
             order.push_back(widget);
@@ -150,11 +158,26 @@ void NotesList::arrange() {
         if (auto* widget = qobject_cast<QWidget*>(child); widget && inSight.contains(widget)) standing.push_back(widget);
     if (standing != order)
         for (QWidget* widget : order) widget->raise();
+    // Tab goes from row to row in the order shown, also into rows made after those below them.
+    if (madeAny || standing != order) {
+        QWidget* previous = nullptr;
+        for (QWidget* widget : order) {
+            QList<QWidget*> parts{widget};
+            parts.append(widget->findChildren<QWidget*>());
+            for (QWidget* part : std::as_const(parts)) {
+                if (!(part->focusPolicy() & Qt::TabFocus)) continue;
+                if (previous) setTabOrder(previous, part);
+                previous = part;
+            }
+        }
+    }
 }
 
 void NotesList::dropMeasured() {
-    for (QWidget* row : std::as_const(measured_)) delete row;
-    measured_.clear();
+    // A few at a turn of the loop: a thousand rows deleted at once would hold it for frames.
+    constexpr int atOnce = 32;
+    for (int dropped = 0; dropped < atOnce && !measured_.isEmpty(); ++dropped) delete measured_.take(measured_.begin().key());
+    if (!measured_.isEmpty()) QTimer::singleShot(0, this, &NotesList::dropMeasured);
 }
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -51,8 +52,9 @@ private:
     std::vector<Row> rows_;
     int spacing_ = 0;
     QHash<QString, QWidget*> shown_;
-    // Rows made to be measured, dropped when the loop turns.
+    // Rows made to be measured, dropped a while after the last was measured.
     mutable QHash<QString, QWidget*> measured_;
+    mutable QTimer dropMeasured_;
     // Measured heights by key, then by width.
     mutable QHash<QString, QHash<int, int>> heights_;
     // The whole list's height by width, for the rows as they are.
