@@ -1,7 +1,9 @@
 #include "device/src/contact_geography.h"
 
 #include <QHash>
+#include <QMutex>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace velto {
@@ -52,19 +54,6 @@ void sortByCountThenName(QList<Tally>& tallies) {
     tallies = std::move(sorted);
 }
 
-// The contacts at these places of `entries`, by lower-cased name (`lower`, one per entry, made
-// once for every list they are sorted into); equal names keep their order.
-QList<ContactEntry> byName(std::vector<qsizetype> places, const QList<ContactEntry>& entries,
-                           const std::vector<QString>& lower) {
-    std::stable_sort(places.begin(), places.end(), [&lower](qsizetype a, qsizetype b) {
-        return QString::compare(lower[size_t(a)], lower[size_t(b)], Qt::CaseSensitive) < 0;
-    });
-    QList<ContactEntry> sorted;
-    sorted.reserve(qsizetype(places.size()));
-    for (qsizetype at : places) sorted.append(entries[at]);
-    return sorted;
-}
-
 }  // namespace
 
 GeoPlace ContactGeography::placeFor(const ContactEntry& entry) {
@@ -82,31 +71,34 @@ GeoPlace ContactGeography::placeFor(const ContactEntry& entry) {
 }
 
 ContactGeography ContactGeography::of(const QList<ContactEntry>& entries) {
-    // Places in `entries` are filed and sorted; each contact is copied once into its city and
-    // once into its region.
+    // The place is opened again and again over the one list the contacts cache holds: the last
+    // list's geography is kept, and known by the list's own shared data, which it holds.
+    static QMutex lastMutex;
+    static std::optional<ContactGeography> last;
+    {
+        const QMutexLocker locked(&lastMutex);
+        if (last && last->entries.size() == entries.size() && last->entries.constData() == entries.constData())
+            return *last;
+    }
+    // Only places and counts are worked out here: the card shows them at once, while the
+    // contacts of a region or city are listed only when it is opened.
     FirstAddedMap<FirstAddedMap<FirstAddedMap<std::vector<qsizetype>>>> map;
-    std::vector<QString> lower;
-    lower.reserve(size_t(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const GeoPlace place = placeFor(entries[i]);
         map.at(place.country).at(place.region.value_or(unknownName)).at(place.city.value_or(unknownName)).push_back(i);
-        lower.push_back(entries[i].name.toLower());
     }
     ContactGeography geography;
     geography.total = int(entries.size());
+    geography.entries = entries;
     for (const auto& [countryName, regions] : map.items()) {
         CountryTally country{countryName, 0, {}};
         for (const auto& [regionName, cities] : regions.items()) {
             RegionTally region{regionName, 0, {}, {}};
-            std::vector<qsizetype> inRegion;
             for (const auto& [cityName, places] : cities.items()) {
-                region.cities.append(CityTally{cityName, int(places.size()), byName(places, entries, lower)});
+                region.cities.append(CityTally{cityName, int(places.size()), places});
                 region.count += int(places.size());
-                inRegion.insert(inRegion.end(), places.begin(), places.end());
+                region.places.insert(region.places.end(), places.begin(), places.end());
             }
-            // A region of one city lists the same contacts in the same order.
-            region.contacts = region.cities.size() == 1 ? region.cities.first().contacts
-                                                        : byName(std::move(inRegion), entries, lower);
             if (region.cities.size() == 1 && region.cities.first().name == unknownName) region.cities.clear();
             else sortByCountThenName(region.cities);
             country.count += region.count;
@@ -116,7 +108,24 @@ ContactGeography ContactGeography::of(const QList<ContactEntry>& entries) {
         geography.countries.append(std::move(country));
     }
     sortByCountThenName(geography.countries);
+    const QMutexLocker locked(&lastMutex);
+    last = geography;
     return geography;
+}
+
+QList<ContactEntry> ContactGeography::byName(std::vector<qsizetype> places) const {
+    std::vector<QString> lower;
+    lower.reserve(places.size());
+    for (qsizetype at : places) lower.push_back(entries[at].name.toLower());
+    std::vector<size_t> order(places.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&lower](size_t a, size_t b) {
+        return QString::compare(lower[a], lower[b], Qt::CaseSensitive) < 0;
+    });
+    QList<ContactEntry> sorted;
+    sorted.reserve(qsizetype(places.size()));
+    for (size_t i : order) sorted.append(entries[places[i]]);
+    return sorted;
 }
 
 QList<PieSlice> ContactGeography::pie() const {

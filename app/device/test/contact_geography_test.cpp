@@ -90,8 +90,8 @@ TEST(ContactGeography, TalliesCountriesRegionsAndCitiesInTheirOrder) {
     EXPECT_EQ(us.regions[0].count, 3);
     ASSERT_EQ(us.regions[0].cities.size(), 2);
     EXPECT_EQ(us.regions[0].cities[0].name, "New York City");
-    EXPECT_EQ(us.regions[0].cities[0].contacts[0].name, "al");
-    EXPECT_EQ(us.regions[0].contacts[0].name, "al");
+    EXPECT_EQ(geography.contactsOf(us.regions[0].cities[0]).first().name, "al");
+    EXPECT_EQ(geography.contactsOf(us.regions[0]).first().name, "al");
     EXPECT_EQ(us.regions[1].name, "Pennsylvania");
 
     const CountryTally& canada = geography.countries[1];
@@ -105,7 +105,7 @@ TEST(ContactGeography, TalliesCountriesRegionsAndCitiesInTheirOrder) {
     EXPECT_TRUE(mexico.regions[0].cities.isEmpty());
     EXPECT_EQ(mexico.regions[0].count, 2);
 
-    EXPECT_EQ(geography.countries[3].regions[0].contacts[0].name, "ann");
+    EXPECT_EQ(geography.contactsOf(geography.countries[3].regions[0]).first().name, "ann");
 
     const ContactGeography empty = ContactGeography::of({});
     EXPECT_TRUE(empty.countries.isEmpty());

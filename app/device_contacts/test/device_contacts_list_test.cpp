@@ -189,7 +189,7 @@ TEST(DeviceContactsListCost, TenThousandContactsWithTheAreaCodeCardPaintWithinAF
         QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&frame);
     });
-    EXPECT_LT(list, 25 * plain) << "list " << list / 1000 << " us, plain " << plain / 1000 << " us";
+    EXPECT_LT(list, 10 * plain) << "list " << list / 1000 << " us, plain " << plain / 1000 << " us";
 }
 
 TEST_F(ContactsListScreen, RowsShowNameAndFirstNumberAndASearchNarrowsThem) {

@@ -82,6 +82,14 @@ public:
     }
 
     void setSnapshot(std::vector<Item> next) {
+        // The first rows of an empty model are one insertion of them all, moved in: no keys to
+        // compare, nothing to copy.
+        if (rows_.empty() && !next.empty()) {
+            this->beginInsertRows({}, 0, int(next.size() - 1));
+            rows_ = std::move(next);
+            this->endInsertRows();
+            return;
+        }
         const SnapshotDiff diff = diffSnapshots(rows_, next, rules_.key, rules_.same);
         if (diff.reset) {
             this->beginResetModel();

@@ -158,19 +158,19 @@ QWidget* ContactsByAreaCode::countryView(const CountryTally& country, QWidget* p
 void ContactsByAreaCode::addRegion(QVBoxLayout* rows, const QString& country, const RegionTally& region, int depth,
                                    int base) {
     const QString key = regionKey(country, region.name);
-    const bool canOpen = !region.cities.isEmpty() || !region.contacts.isEmpty();
+    const bool canOpen = !region.cities.isEmpty() || !region.places.empty();
     addTile(rows, region.name, region.count, base, depth, false, canOpen ? std::optional<QString>(key) : std::nullopt,
             &openRegions_);
     if (!openRegions_.contains(key)) return;
     if (region.cities.isEmpty()) {
-        addContacts(rows, region.contacts, depth + 1);
+        addContacts(rows, geography_.contactsOf(region), depth + 1);
         return;
     }
     for (const CityTally& city : region.cities) {
         const QString cityKey = key + kKeySeparator + city.name;
         addTile(rows, city.name, city.count, base, depth + 1, false,
-                city.contacts.isEmpty() ? std::nullopt : std::optional<QString>(cityKey), &openCities_);
-        if (openCities_.contains(cityKey)) addContacts(rows, city.contacts, depth + 2);
+                city.places.empty() ? std::nullopt : std::optional<QString>(cityKey), &openCities_);
+        if (openCities_.contains(cityKey)) addContacts(rows, geography_.contactsOf(city), depth + 2);
     }
 }
 

@@ -6,13 +6,13 @@
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "notes/src/ui/note_editor_page.h"
+#include "notes/src/ui/notes_list.h"
 #include "notes/src/ui/notes_colours.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
-#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -116,7 +116,7 @@ NotesPage::NotesPage(Notes& notes, VeltoAccount& account, NoteFiles& files, AppL
     const int margin = theme.metrics.spacing.l;
     listLayout_->setContentsMargins(margin, margin, margin, roomForButton);
     listLayout_->setSpacing(theme.metrics.spacing.s);
-    rows_ = new KeyedRowList(list_);
+    rows_ = new NotesList(list_);
     rows_->setSpacing(theme.metrics.spacing.s);
     bodyLayout()->addWidget(list_);
     floating_ = new VeltoButton(VeltoButton::Kind::filled, newDocument, QStringLiteral("add"), this);
@@ -170,8 +170,8 @@ void NotesPage::redraw() {
         savingCard_ = savingCard();
         savingKey_ = savingKey;
     }
-    // A row is known by its note and by everything it shows, so a redraw makes rows only for the
-    // notes that changed: a note saved while its editor is open costs one row, not a thousand.
+    // A row is known by its note and by everything it shows, and rows are made only for the notes
+    // in sight: a note saved while its editor is open costs one row, not a thousand.
     const QDateTime now = Clock::nowLocal();
     std::vector<std::pair<Note, Facts>> listed;
     QHash<QString, KnownFacts> known;
@@ -205,14 +205,12 @@ void NotesPage::redraw() {
         }
         listLayout_->addStretch(1);
     }
-    rows_->setItems(
-        listed,
-        [](const std::pair<Note, Facts>& row) {
-            const Note& note = row.first;
-            return QStringList{note.id, note.title(), row.second.rich, row.second.plain, QString::number(note.owner)}.join(
-                QChar(0x1f));
-        },
-        [this](const std::pair<Note, Facts>& row) { return noteRow(row.first, row.second); }, [](QWidget*, const auto&) {});
+    std::vector<NotesList::Row> rows;
+    rows.reserve(listed.size());
+    for (const auto& [note, facts] : listed)
+        rows.push_back({QStringList{note.id, note.title(), facts.rich, facts.plain, QString::number(note.owner)}.join(QChar(0x1f)),
+                        [this, note, facts](QWidget* parent) { return noteRow(note, facts, parent); }});
+    rows_->setRows(std::move(rows));
     rows_->setVisible(!listed.empty());
     if (emptyIcon_) {
         emptyIcon_->setVisible(listed.empty());
@@ -269,7 +267,7 @@ QWidget* NotesPage::savingCard() {
     return new SectionCard(content, QMargins(inset, inset, inset, inset), list_);
 }
 
-QWidget* NotesPage::noteRow(const Note& note, const Facts& facts) {
+QWidget* NotesPage::noteRow(const Note& note, const Facts& facts, QWidget* parent) {
     const Theme& theme = Theme::of(this);
     QWidget* leading = nullptr;
     if (note.owner != 0) {
@@ -315,7 +313,7 @@ QWidget* NotesPage::noteRow(const Note& note, const Facts& facts) {
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAccessibleName(title);
     row->setAccessibleDescription(facts.plain);
-    return new SectionCard(row, QMargins(), rows_);
+    return new SectionCard(row, QMargins(), parent);
 }
 
 NotesPage::Facts NotesPage::factsFor(const Note& note, const QDateTime& now, QHash<QString, KnownFacts>& known) const {

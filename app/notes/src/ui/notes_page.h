@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 namespace velto {
 
-class KeyedRowList;
+class NotesList;
 
 class NoteFiles;
 class Notes;
@@ -58,7 +58,7 @@ private:
     QWidget* savingCard();
     // What the saving card shows, as a key: the card is made again when it changes.
     QString savingCardKey() const;
-    QWidget* noteRow(const Note& note, const Facts& facts);
+    QWidget* noteRow(const Note& note, const Facts& facts, QWidget* parent);
     // An own note's facts as they were worked out last, while it and the day stay the same.
     struct KnownFacts {
         QString text;
@@ -80,7 +80,7 @@ private:
     QString description_;
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
-    KeyedRowList* rows_ = nullptr;
+    NotesList* rows_ = nullptr;
     QWidget* savingCard_ = nullptr;
     QString savingKey_;
     QWidget* emptyIcon_ = nullptr;

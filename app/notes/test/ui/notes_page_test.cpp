@@ -16,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -94,6 +97,48 @@ TEST_F(NotesPageScreen, AChangedNoteRedrawsItsOwnRowAndKeepsTheOthers) {
     EXPECT_TRUE(probe.widget("Groceries")->accessibleDescription().contains("eggs"));
 }
 
+// A long list has rows for the notes in sight: scrolled to its end, the last notes show as rows
+// (their titles, facts and buttons) and the first are dropped, to come back when scrolled to.
+TEST_F(NotesPageScreen, ALongListMakesRowsForTheNotesInSightAsItScrolls) {
+    started(false);
+    for (int i = 0; i < 200; ++i) device->write(QStringLiteral("Note %1\nmore words").arg(i));
+    NotesPage* page = openPage();
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
+    EXPECT_FALSE(probe.shows("Note 199"));
+    const auto buttons = page->findChildren<QToolButton*>();
+    const auto shown = std::count_if(buttons.begin(), buttons.end(), [](const QToolButton* b) { return b->isVisible(); });
+    EXPECT_LT(shown, 100) << "rows out of sight are not shown";
+
+    QScrollBar* scroll = page->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the page is as tall as every row";
+    scroll->setValue(scroll->maximum());
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 199"); }));
+    EXPECT_TRUE(probe.widget("Note 199")->accessibleDescription().contains("more words"));
+    EXPECT_FALSE(probe.shows("Note 0"));
+    QWidget* last = probe.widget("Note 199");
+    const QRect seen(page->findChild<QScrollArea*>()->viewport()->mapToGlobal(QPoint(0, 0)),
+                     page->findChild<QScrollArea*>()->viewport()->size());
+    EXPECT_TRUE(seen.intersects(QRect(last->mapToGlobal(QPoint(0, 0)), last->size()))) << "the last row stands at the end";
+
+    scroll->setValue(0);
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
+    EXPECT_FALSE(probe.shows("Note 199"));
+    // Tab goes through the rows and their buttons in order, also into rows made after those
+    // below them, and the page follows it into rows not made before.
+    scroll->setValue(scroll->maximum() / 4);
+    ASSERT_TRUE(settle([&] { return !probe.shows("Note 0"); }));
+    scroll->setValue(0);
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
+    probe.widget("Note 0")->setFocus();
+    ASSERT_TRUE(settle([&] { return probe.widget("Note 0")->hasFocus(); }));
+    for (int i = 1; i <= 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget()->accessibleName(), "Delete this note") << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Note %1").arg(i)) << i;
+    }
+}
+
 // The longest the UI loop went without turning, as a 1 ms timer beside it saw it, until now.
 class LoopTicks {
 public:
@@ -115,21 +160,25 @@ private:
 };
 
 // The editor keeps its note on every pause in typing, with the notes page under it: the keep,
-// the page's new row and the page's next frame hold the loop for a frame or two, not for the
-// words of every row laid out again.
-TEST_F(NotesPageScreen, KeepingOneOfManyNotesHoldsTheShownPageForAFrameOrTwo) {
+// the page's new row and the page's next frame hold the loop for less than a frame, as the
+// page makes rows only for the notes in sight.
+TEST_F(NotesPageScreen, KeepingOneOfManyNotesHoldsTheShownPageForLessThanAFrame) {
     Notes& notes = started(false);
     QString first;
-    for (int i = 0; i < 500; ++i) first = device->write(QStringLiteral("Note %1\n- [ ] milk\n- [x] bread\nmore words").arg(i));
+    for (int i = 0; i < 1000; ++i) {
+        const QString id = device->write(QStringLiteral("Note %1\n- [ ] milk\n- [x] bread\nmore words").arg(i));
+        if (i == 0) first = id;
+    }
     NotesPage* page = openPage();
     ASSERT_TRUE(page);
-    ASSERT_TRUE(settle([&] { return probe.shows("Note 499"); }));
+    // Written at one time, the notes stand in the order written: the first is in sight.
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
     QImage frame(page->size(), QImage::Format_ARGB32_Premultiplied);
     // Another program on a busy machine can keep the loop off its core for a while; the best of
     // three tries is what the keep costs the loop.
     double bestMs = std::numeric_limits<double>::infinity();
     QString kept;
-    for (int tries = 0; tries < 3 && bestMs >= 33; ++tries) {
+    for (int tries = 0; tries < 3 && bestMs >= 16.7; ++tries) {
         kept = QStringLiteral("Edited %1").arg(tries);
         const LoopTicks loop;
         notes.write(first, kept + QStringLiteral("\n- [ ] milk"));
@@ -140,7 +189,7 @@ TEST_F(NotesPageScreen, KeepingOneOfManyNotesHoldsTheShownPageForAFrameOrTwo) {
     ASSERT_TRUE(settle([&] { return probe.shows(kept); }));
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
     // Timed in optimised builds only: in the others the loop's own share is many times slower.
-    EXPECT_LT(bestMs, 33.0);
+    EXPECT_LT(bestMs, 16.7) << "the longest the loop was held, best of three: " << bestMs << " ms";
 #endif
 }
 

@@ -1,0 +1,183 @@
+#include "notes/src/ui/notes_list.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+// A row's height at a width, as a column of rows would give it.
+int heightAt(QWidget* row, int width) {
+    row->ensurePolished();
+    int height = row->sizeHint().height();
+    if (row->hasHeightForWidth()) height = row->layout() ? row->layout()->totalHeightForWidth(width) : row->heightForWidth(width);
+    return std::clamp(height, row->minimumHeight(), row->maximumHeight());
+}
+
+bool holdsFocus(const QWidget* row) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == row || row->isAncestorOf(focus));
+}
+
+}  // namespace
+
+NotesList::NotesList(QWidget* parent) : QWidget(parent) {
+    dropMeasured_.setSingleShot(true);
+    dropMeasured_.setInterval(std::chrono::seconds(1));
+    connect(&dropMeasured_, &QTimer::timeout, this, &NotesList::dropMeasured);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void NotesList::setRows(std::vector<Row> rows) {
+    rows_ = std::move(rows);
+    totals_.clear();
+    // The heights of rows that went are forgotten now and then, not on every change.
+    if (heights_.size() > 2 * qsizetype(rows_.size()) + 64) {
+        QHash<QString, QHash<int, int>> kept;
+        for (const Row& row : rows_)
+            if (const auto known = heights_.constFind(row.key); known != heights_.cend()) kept.insert(row.key, *known);
+        heights_ = std::move(kept);
+    }
+    updateGeometry();
+    arrange();
+}
+
+void NotesList::setSpacing(int gap) {
+    spacing_ = gap;
+    totals_.clear();
+    updateGeometry();
+}
+
+QWidget* NotesList::row(const QString& key) const { return shown_.value(key); }
+
+int NotesList::rowHeight(qsizetype at, int width) const {
+    const Row& row = rows_[size_t(at)];
+    QHash<int, int>& byWidth = heights_[row.key];
+    if (const auto known = byWidth.constFind(width); known != byWidth.cend()) return *known;
+    // No width yet: nothing to measure.
+    if (width <= 0) return 0;
+    // A row not in sight is made to be measured. The layouts ask for several widths, also in the
+    // next turns of the loop as the page settles (a scroll bar comes), so it is kept, hidden,
+    // until a while passes without a row measured (or until it comes into sight).
+    QWidget* made = shown_.value(row.key);
+    if (!made) made = measured_.value(row.key);
+    if (!made) {
+        made = row.make(const_cast<NotesList*>(this));
+        made->hide();
+        measured_.insert(row.key, made);
+    }
+    dropMeasured_.start();
+    const int height = heightAt(made, width);
+    byWidth.insert(width, height);
+    return height;
+}
+
+int NotesList::heightForWidth(int width) const {
+    if (rows_.empty()) return 0;
+    if (const auto known = totals_.constFind(width); known != totals_.cend()) return *known;
+    int height = spacing_ * int(rows_.size() - 1);
+    for (qsizetype at = 0; at < qsizetype(rows_.size()); ++at) height += rowHeight(at, width);
+    totals_.insert(width, height);
+    return height;
+}
+
+QSize NotesList::sizeHint() const { return {0, width() > 0 ? heightForWidth(width()) : 0}; }
+
+QSize NotesList::minimumSizeHint() const { return {0, 0}; }
+
+bool NotesList::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) followScrollArea();
+    if (scrollArea_ && event->type() == QEvent::Show) arrange();
+    return QWidget::event(event);
+}
+
+void NotesList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void NotesList::followScrollArea() {
+    QScrollArea* area = nullptr;
+    for (QWidget* up = parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
+    if (area == scrollArea_) return;
+    if (scrollArea_) scrollArea_->verticalScrollBar()->disconnect(this);
+    scrollArea_ = area;
+    if (!area) return;
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotesList::arrange);
+    // The viewport grows or shrinks with the page, which changes the range but may leave the value.
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NotesList::arrange);
+}
+
+void NotesList::arrange() {
+    // Until the list stands in its scroll area at its width, no rows are made.
+    if (!scrollArea_ || !isVisible() || width() <= 0) return;
+    const QWidget* viewport = scrollArea_->viewport();
+    const int seen = mapFrom(viewport, QPoint(0, 0)).y();
+    const int sight = viewport->height();
+    const int from = seen - sight;
+    const int to = seen + 2 * sight;
+
+    QHash<QString, QWidget*> placed;
+    std::vector<QWidget*> order;
+    bool madeAny = false;
+    int y = 0;
+    for (qsizetype at = 0; at < qsizetype(rows_.size()); ++at) {
+        const Row& row = rows_[size_t(at)];
+        const int height = rowHeight(at, width());
+        QWidget* widget = shown_.value(row.key);
+        const bool inSight = y < to && y + height > from;
+        if (inSight || (widget && holdsFocus(widget))) {
+            if (!widget) {
+                widget = measured_.take(row.key);
+                if (!widget) widget = row.make(this);
+                madeAny = true;
+            }
+            shown_.remove(row.key);
+            placed.insert(row.key, widget);
+            order.push_back(widget);
+            widget->setGeometry(0, y, width(), height);
+            if (widget->isHidden()) widget->show();
+        }
+        y += height + spacing_;
+    }
+    // The rows out of sight, and those of notes gone, go.
+    for (QWidget* gone : std::as_const(shown_)) delete gone;
+    shown_ = std::move(placed);
+    // The children stand in the order shown, which is the order screen readers walk them in.
+    const QSet<QWidget*> inSight(order.begin(), order.end());
+    std::vector<QWidget*> standing;
+    for (QObject* child : children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && inSight.contains(widget)) standing.push_back(widget);
+    if (standing != order)
+        for (QWidget* widget : order) widget->raise();
+    // Tab goes from row to row in the order shown, also into rows made after those below them.
+    if (madeAny || standing != order) {
+        QWidget* previous = nullptr;
+        for (QWidget* widget : order) {
+            QList<QWidget*> parts{widget};
+            parts.append(widget->findChildren<QWidget*>());
+            for (QWidget* part : std::as_const(parts)) {
+                if (!(part->focusPolicy() & Qt::TabFocus)) continue;
+                if (previous) setTabOrder(previous, part);
+                previous = part;
+            }
+        }
+    }
+}
+
+void NotesList::dropMeasured() {
+    // A few at a turn of the loop: a thousand rows deleted at once would hold it for frames.
+    constexpr int atOnce = 32;
+    for (int dropped = 0; dropped < atOnce && !measured_.isEmpty(); ++dropped) delete measured_.take(measured_.begin().key());
+    if (!measured_.isEmpty()) QTimer::singleShot(0, this, &NotesList::dropMeasured);
+}
+
+}  // namespace velto

@@ -1,0 +1,65 @@
+#pragma once
+// The notes page's rows, for as many notes as a member keeps. The list is as tall as all its
+// rows, but row widgets stand only for the rows in sight of the scroll area it is in (and a
+// screen's height above and below): the others are made as they scroll into sight and dropped as
+// they leave it. A row is known by a key that tells everything it shows, so a list given again
+// keeps the widgets of the keys it still holds. Each key's height at a width is measured once,
+// on a row made for it.
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QScrollArea;
+
+namespace velto {
+
+class NotesList : public QWidget {
+    Q_OBJECT
+public:
+    struct Row {
+        QString key;  // unique within the list
+        std::function<QWidget*(QWidget* parent)> make;
+    };
+
+    explicit NotesList(QWidget* parent = nullptr);
+
+    void setRows(std::vector<Row> rows);
+    // The gap between neighbouring rows.
+    void setSpacing(int gap);
+    // The widget standing for the row of `key`, while it is in sight.
+    QWidget* row(const QString& key) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int rowHeight(qsizetype at, int width) const;
+    void followScrollArea();
+    // Makes, places and drops the row widgets for what is in sight now.
+    void arrange();
+    void dropMeasured();
+
+    std::vector<Row> rows_;
+    int spacing_ = 0;
+    QHash<QString, QWidget*> shown_;
+    // Rows made to be measured, dropped a while after the last was measured.
+    mutable QHash<QString, QWidget*> measured_;
+    mutable QTimer dropMeasured_;
+    // Measured heights by key, then by width.
+    mutable QHash<QString, QHash<int, int>> heights_;
+    // The whole list's height by width, for the rows as they are.
+    mutable QHash<int, int> totals_;
+    QPointer<QScrollArea> scrollArea_;
+};
+
+}  // namespace velto
