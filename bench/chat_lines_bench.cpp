@@ -61,6 +61,12 @@ using namespace velto;
 
 namespace {
 
+// The lines' pictures are never had: the rows draw their placeholders.
+struct NoPictures final : LinePictureSource {
+    QCoro::Task<QString> file(ChatLine) override { co_return QString(); }
+    QCoro::Task<QByteArray> bytes(ChatLine) override { co_return QByteArray(); }
+};
+
 constexpr int lineCount = 500'000;
 constexpr int scrollFrames = 300;
 constexpr int appends = 50;
@@ -250,8 +256,8 @@ struct OnlyConnections final : LiveLinkHost, LiveLinkShares {
 struct Subject {
     QTemporaryDir folder;
     std::unique_ptr<VeltoChat> chat;
-    PictureLoader pictures{{.file = [](ChatLine) -> QCoro::Task<QString> { co_return QString(); },
-                            .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }}};
+    NoPictures noPictures;
+    PictureLoader pictures{noPictures};
 
     explicit Subject(int count = lineCount) {
         VeltoChat::Setup setup;
@@ -760,8 +766,8 @@ double arriving(VeltoChat& chat, const QString& text, qint64 firstId, int count)
 // The first start on a store of 1,000 ordinary lines (and the huge line when asked), from the
 // engine made to the chat's first frame.
 double startOn(const QString& storePath) {
-    PictureLoader pictures{{.file = [](ChatLine) -> QCoro::Task<QString> { co_return QString(); },
-                            .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }}};
+    NoPictures noPictures;
+    PictureLoader pictures{noPictures};
     QElapsedTimer took;
     took.start();
     VeltoChat::Setup setup;
@@ -802,8 +808,8 @@ void linesAtTheBound(benchmark::State& state) {
                 changes.historyDone = true;
                 return conversation.copyWith(changes);
             });
-            PictureLoader pictures{{.file = [](ChatLine) -> QCoro::Task<QString> { co_return QString(); },
-                                    .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }}};
+            NoPictures noPictures;
+            PictureLoader pictures{noPictures};
             QElapsedTimer open;
             open.start();
             ChatLineList list(chat, QStringLiteral("u5"));

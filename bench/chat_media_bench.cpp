@@ -108,14 +108,15 @@ struct Subject {
             source, std::make_unique<ChatMediaFolder>(dir.filePath(QStringLiteral("support")), dir.filePath(QStringLiteral("tmp"))), *prefs);
     }
 
-    MediaTilePictures::Sources sources() const {
-        const QString path = photo;
-        return {
-            .file = [path](ChatMedia) -> QCoro::Task<QString> { co_return path; },
-            .posterNow = [](qint64) { return std::optional<QByteArray>(); },
-            .poster = [](qint64, std::optional<QString>, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; },
-        };
-    }
+    // Every picture is the one photo.
+    struct OnePhoto final : TilePictureSource {
+        explicit OnePhoto(const Subject& subject) : subject(subject) {}
+        QCoro::Task<QString> file(ChatMedia) override { co_return subject.photo; }
+        std::optional<QByteArray> posterNow(qint64) override { return std::nullopt; }
+        QCoro::Task<std::optional<QByteArray>> poster(qint64, std::optional<QString>, bool) override { co_return std::nullopt; }
+        const Subject& subject;
+    };
+    OnePhoto pictures{*this};
 };
 
 // The rows whose tiles lie inside the grid's viewport.
@@ -135,7 +136,7 @@ void mediaPage(benchmark::State& state) {
         Subject subject;
         QElapsedTimer open;
         open.start();
-        ChatMediaPage shown(QStringLiteral("u5"), QStringLiteral("Ann"), *subject.chat, *subject.store, subject.sources());
+        ChatMediaPage shown(QStringLiteral("u5"), QStringLiteral("Ann"), *subject.chat, *subject.store, &subject.pictures);
         shown.resize(window);
         shown.show();
         shown.grab();
@@ -238,7 +239,7 @@ void arrivingLine(benchmark::State& state) {
     for (auto _ : state) {
         Subject subject;
         fillChats(*subject.chat);
-        ChatMediaPage shown(std::nullopt, ChatMediaPage::allTitle, *subject.chat, *subject.store, subject.sources());
+        ChatMediaPage shown(std::nullopt, ChatMediaPage::allTitle, *subject.chat, *subject.store, &subject.pictures);
         shown.resize(window);
         shown.show();
         shown.grab();

@@ -36,6 +36,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The lines' pictures are never had: the rows draw their placeholders.
+struct NoPictures final : LinePictureSource {
+    QCoro::Task<QString> file(ChatLine) override { co_return QString(); }
+    QCoro::Task<QByteArray> bytes(ChatLine) override { co_return QByteArray(); }
+};
+
 constexpr int lineCount = 500;
 constexpr int step = 90;  // pixels a frame
 constexpr qint64 seconds = 90;
@@ -85,8 +91,8 @@ struct Subject {
     QTemporaryDir folder;
     Preferences prefs{QDir(folder.path()).filePath(QStringLiteral("bench-preferences.json"))};
     std::unique_ptr<VeltoChat> chat;
-    PictureLoader pictures{{.file = [](ChatLine) -> QCoro::Task<QString> { co_return QString(); },
-                            .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }}};
+    NoPictures noPictures;
+    PictureLoader pictures{noPictures};
     Figures& figures;
     std::unique_ptr<ChatLineList> list;
     QSet<qint64> receiving;

@@ -127,12 +127,14 @@ QByteArray samplePoster() {
     return bytes;
 }
 
-MediaTilePictures::Sources localPictures() {
-    return {
-        .file = [](ChatMedia item) -> QCoro::Task<QString> { co_return item.path; },
-        .posterNow = [](qint64) { return std::optional<QByteArray>(samplePoster()); },
-        .poster = [](qint64, std::optional<QString>, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; },
+TilePictureSource* localPictures() {
+    struct Local final : TilePictureSource {
+        QCoro::Task<QString> file(ChatMedia item) override { co_return item.path; }
+        std::optional<QByteArray> posterNow(qint64) override { return samplePoster(); }
+        QCoro::Task<std::optional<QByteArray>> poster(qint64, std::optional<QString>, bool) override { co_return std::nullopt; }
     };
+    static Local local;
+    return &local;
 }
 
 QWidget* mediaPage(QWidget* host) {

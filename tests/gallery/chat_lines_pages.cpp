@@ -187,10 +187,12 @@ VeltoChat& linesChat() {
 }
 
 PictureLoader& samplePictures() {
-    static PictureLoader loader({.file = [](ChatLine line) -> QCoro::Task<QString> {
-                                     co_return line.attachment ? line.attachment->path : QString();
-                                 },
-                                 .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }});
+    struct AttachedFiles final : LinePictureSource {
+        QCoro::Task<QString> file(ChatLine line) override { co_return line.attachment ? line.attachment->path : QString(); }
+        QCoro::Task<QByteArray> bytes(ChatLine) override { co_return QByteArray(); }
+    };
+    static AttachedFiles files;
+    static PictureLoader loader(files);
     return loader;
 }
 
@@ -243,8 +245,7 @@ void lookForTheKey(QWidget* page) {
     waitForLinePictures(page);
 }
 
-// The small views: log cards (one faded, one with marked terms), the data-saver note, menu
-// rows and the composer's plus.
+// The small views: log cards (one faded, one with marked terms) and the data-saver note.
 QWidget* smallViews(QWidget* host) {
     ScopedRestore chatHooks(VeltoChatHooks::hooks);
     VeltoChatHooks::hooks.dataSaverOn = [] { return true; };
@@ -254,10 +255,6 @@ QWidget* smallViews(QWidget* host) {
     column->addWidget(new LogLineCard("Signed in on Laptop (Firefox)", "Yesterday 9:12 pm · Laptop", {}, false, page));
     column->addWidget(new LogLineCard("Key sent to Phone for 3 messages", "Today 8:02 am · Phone", {"key"}, true, page));
     column->addWidget(new DataSaverNote(Theme::of(page).scheme.onSurface, page));
-    column->addWidget(new MenuRow({.icon = "edit", .title = "Edit", .onTap = [] {}}, page));
-    column->addWidget(new MenuRow({.icon = "more_horiz", .title = "More", .subtitle = "Pin, info, report", .group = true, .onTap = [] {}}, page));
-    column->addWidget(new MenuRow({.icon = "delete", .title = "Delete", .destructive = true, .onTap = [] {}}, page));
-    column->addWidget(chatComposerPlus([] {}, page), 0, Qt::AlignLeft);
     column->addStretch(1);
     return page;
 }

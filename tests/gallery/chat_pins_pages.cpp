@@ -116,10 +116,12 @@ QString samplePictureFile(const QString& name, QColor from, QColor to) {
 }
 
 PictureLoader& partPictures() {
-    static PictureLoader loader({.file = [](ChatLine line) -> QCoro::Task<QString> {
-                                     co_return line.attachment ? line.attachment->path : QString();
-                                 },
-                                 .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }});
+    struct AttachedFiles final : LinePictureSource {
+        QCoro::Task<QString> file(ChatLine line) override { co_return line.attachment ? line.attachment->path : QString(); }
+        QCoro::Task<QByteArray> bytes(ChatLine) override { co_return QByteArray(); }
+    };
+    static AttachedFiles files;
+    static PictureLoader loader(files);
     return loader;
 }
 

@@ -14,6 +14,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/groups/circle_page.h"
 #include "chat_ui/src/groups/circle_people_page.h"
@@ -53,7 +54,7 @@ using namespace velto;
 namespace {
 
 // Robin of the gallery: four friends (one not yet mutual), a request each way, two trusted.
-struct CirclesOfTheGallery {
+struct CirclesOfTheGallery : CircleMembers {
     QTemporaryDir dir;
     Preferences prefs{dir.filePath("preferences.json")};
     MemorySecureStore secure;
@@ -119,7 +120,10 @@ struct CirclesOfTheGallery {
         // A circle named in markup, with a member who named themself so.
         markup = waitForTask(circles->create(gallery::hostile("Crew"), {101, 106})).id;
     }
-    QString labelOf(qint64 userId) const {
+    QCoro::Task<> appearOfflineTo(qint64 userId, bool on, std::optional<HowLong> how) override {
+        return ChatActions::appearOfflineTo(userId, on, how);
+    }
+    QString labelOf(qint64 userId) const override {
         if (userId == 106) return gallery::hostile("Mal");
         return userId == 105 ? QStringLiteral("Dominique Alexandra Featherstonehaugh-Smythe") : friends->labelOf(userId);
     }
@@ -225,8 +229,7 @@ QWidget* locationRow(QWidget* host) {
 
 QWidget* circlePageOf(QWidget* host, bool markup) {
     CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
-    CirclePage::Services services{VeltoChat::instance(), *gallery.circles, *gallery.appearOffline, *gallery.blocked,
-                                  [&gallery](qint64 userId) { return gallery.labelOf(userId); }};
+    CirclePage::Services services{VeltoChat::instance(), *gallery.circles, *gallery.appearOffline, *gallery.blocked, gallery};
     return new CirclePage(std::move(services), markup ? gallery.markup : gallery.climbing, host);
 }
 QWidget* circlePage(QWidget* host) { return circlePageOf(host, false); }
@@ -234,10 +237,15 @@ QWidget* circlePage(QWidget* host) { return circlePageOf(host, false); }
 // The page while it appears offline to everyone, each call to the service still under way.
 QWidget* busyCirclePage(QWidget* host) {
     CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
-    static Completion<> never;
-    CirclePage::Services services{VeltoChat::instance(), *gallery.circles, *gallery.appearOffline, *gallery.blocked,
-                                  [&gallery](qint64 userId) { return gallery.labelOf(userId); },
-                                  [](qint64, bool, std::optional<HowLong>) -> QCoro::Task<> { co_await never.wait(); }};
+    struct NeverAnswered final : CircleMembers {
+        explicit NeverAnswered(const CirclesOfTheGallery& gallery) : gallery(gallery) {}
+        QString labelOf(qint64 userId) const override { return gallery.labelOf(userId); }
+        QCoro::Task<> appearOfflineTo(qint64, bool, std::optional<HowLong>) override { co_await never.wait(); }
+        const CirclesOfTheGallery& gallery;
+        Completion<> never;
+    };
+    static NeverAnswered members(gallery);
+    CirclePage::Services services{VeltoChat::instance(), *gallery.circles, *gallery.appearOffline, *gallery.blocked, members};
     return new CirclePage(std::move(services), gallery.climbing, host);
 }
 
@@ -255,8 +263,7 @@ QWidget* markupCirclePage(QWidget* host) { return circlePageOf(host, true); }
 
 QWidget* circlePeopleOf(QWidget* host, bool markup) {
     CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
-    return new CirclePeoplePage({*gallery.circles, *gallery.blocked, [&gallery](qint64 userId) { return gallery.labelOf(userId); }},
-                                markup ? gallery.markup : gallery.climbing, host);
+    return new CirclePeoplePage({*gallery.circles, *gallery.blocked, gallery}, markup ? gallery.markup : gallery.climbing, host);
 }
 QWidget* circlePeople(QWidget* host) { return circlePeopleOf(host, false); }
 QWidget* markupCirclePeople(QWidget* host) { return circlePeopleOf(host, true); }

@@ -14,19 +14,10 @@
 #include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
-#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 
 namespace {
-
-void openSettings(QWidget* context) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator || !RouteRegistry::has(shellPages::settings)) return;
-    startTask(QStringLiteral("open settings"), [](Navigator* on) -> QCoro::Task<> {
-        co_await RouteRegistry::push(on, shellPages::settings);
-    }(navigator));
-}
 
 // The settings page over the context, for the data saver's "Change"; done once it is closed.
 QCoro::Task<> openDataSaverSettings(QWidget* context) {
@@ -71,7 +62,6 @@ SubsystemWiring chatPageWiring() {
     return {QStringLiteral("conversation page"),
             {
                 set(VELTO_SLOT(VeltoChatHooks::hooks.yourselfSubtitle), QStringLiteral("Lists, Scans, Doc Signing")),
-                set(VELTO_SLOT(VeltoChatHooks::hooks.openSettings), openSettings),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.openDataSaverSettings),
                     openDataSaverSettings),
                 wiring::step(

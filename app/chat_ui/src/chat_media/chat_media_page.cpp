@@ -94,13 +94,13 @@ QCoro::Task<std::optional<QString>> playableFile(ChatMediaStore& store, ChatMedi
 }  // namespace
 
 ChatMediaPage::ChatMediaPage(std::optional<QString> key, QString title, VeltoChat& chat, ChatMediaStore& store,
-                             std::optional<MediaTilePictures::Sources> pictures, QWidget* parent)
+                             TilePictureSource* pictures, QWidget* parent)
     : QWidget(parent),
       key_(std::move(key)),
       title_(std::move(title)),
       chat_(chat),
       store_(store),
-      pictures_(new MediaTilePictures(pictures ? std::move(*pictures) : MediaTilePictures::storeSources(store), this)) {
+      pictures_(pictures ? new MediaTilePictures(*pictures, this) : new MediaTilePictures(store, this)) {
     setObjectName(QStringLiteral("chatMediaPage"));
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("chatMediaTabs"));

@@ -34,7 +34,7 @@ public:
 
     // `key`: the chat; none for all chats.
     ChatMediaPage(std::optional<QString> key, QString title, VeltoChat& chat, ChatMediaStore& store,
-                  std::optional<MediaTilePictures::Sources> pictures = std::nullopt, QWidget* parent = nullptr);
+                  TilePictureSource* pictures = nullptr, QWidget* parent = nullptr);
 
     // Pushes the page of one chat, or of all chats, over `context`'s page.
     static QCoro::Task<> open(const QWidget* context, QString key, QString title);

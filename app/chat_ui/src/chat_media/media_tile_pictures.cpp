@@ -8,17 +8,25 @@
 
 namespace velto {
 
-MediaTilePictures::Sources MediaTilePictures::storeSources(ChatMediaStore& store) {
-    return {
-        .file = [&store](ChatMedia item) { return store.fileOf(std::move(item)); },
-        .posterNow = [&store](qint64 serverId) { return store.posterNow(serverId); },
-        .poster = [&store](qint64 serverId, std::optional<QString> fileKey, bool share) {
-            return store.poster(serverId, std::move(fileKey), share);
-        },
-    };
-}
+class MediaTilePictures::StoreSource final : public TilePictureSource {
+public:
+    explicit StoreSource(ChatMediaStore& store) : store_(store) {}
+    QCoro::Task<QString> file(ChatMedia item) override { return store_.fileOf(std::move(item)); }
+    std::optional<QByteArray> posterNow(qint64 serverId) override { return store_.posterNow(serverId); }
+    QCoro::Task<std::optional<QByteArray>> poster(qint64 serverId, std::optional<QString> fileKey, bool share) override {
+        return store_.poster(serverId, std::move(fileKey), share);
+    }
 
-MediaTilePictures::MediaTilePictures(Sources sources, QObject* parent) : QObject(parent), sources_(std::move(sources)) {}
+private:
+    ChatMediaStore& store_;
+};
+
+MediaTilePictures::MediaTilePictures(ChatMediaStore& store, QObject* parent)
+    : QObject(parent), ownSource_(std::make_unique<StoreSource>(store)), source_(*ownSource_) {}
+
+MediaTilePictures::MediaTilePictures(TilePictureSource& source, QObject* parent) : QObject(parent), source_(source) {}
+
+MediaTilePictures::~MediaTilePictures() = default;
 
 void MediaTilePictures::put(const QString& key, Tile tile) {
     while (tiles_.size() >= maxTiles && !tiles_.contains(key)) {
@@ -62,7 +70,7 @@ void MediaTilePictures::lookAgain(const ChatMedia& item) {
 QCoro::Task<QString> MediaTilePictures::file(ChatMedia item) {
     if (const auto found = tiles_.constFind(item.key()); found != tiles_.constEnd() && !found->tile.path.isEmpty())
         co_return found->tile.path;
-    auto fetching = guarded(this, sources_.file(std::move(item)));
+    auto fetching = guarded(this, source_.file(std::move(item)));
     co_return co_await fetching;
 }
 
@@ -71,7 +79,7 @@ QCoro::Task<> MediaTilePictures::fetch(ChatMedia item) {
     Tile result;
     result.state = State::failed;
     try {
-        auto fetching = guarded(this, sources_.file(item));
+        auto fetching = guarded(this, source_.file(item));
         QString path = co_await fetching;
         if (!path.isEmpty()) {
             result.path = path;
@@ -97,10 +105,10 @@ QCoro::Task<> MediaTilePictures::fetchPoster(ChatMedia item) {
     std::optional<QImage> image;
     try {
         // The store's cached still first, without waiting; asked for only while there is none.
-        std::optional<QByteArray> still = sources_.posterNow(item.serverId);
+        std::optional<QByteArray> still = source_.posterNow(item.serverId);
         if (!still) {
             const std::optional<QString> fileKey = item.fileKey.isEmpty() ? std::nullopt : std::optional<QString>(item.fileKey);
-            auto fetching = guarded(this, sources_.poster(item.serverId, fileKey, !item.hidden));
+            auto fetching = guarded(this, source_.poster(item.serverId, fileKey, !item.hidden));
             still = co_await fetching;
         }
         if (!still) co_return;

@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -17,16 +17,21 @@ namespace velto {
 
 class ChatMediaStore;
 
+// Where the tiles' pictures come from: the chat media store unless replaced (tests, the bench).
+class TilePictureSource {
+public:
+    virtual QCoro::Task<QString> file(ChatMedia item) = 0;
+    // The poster still already at hand, without waiting.
+    virtual std::optional<QByteArray> posterNow(qint64 serverId) = 0;
+    virtual QCoro::Task<std::optional<QByteArray>> poster(qint64 serverId, std::optional<QString> fileKey, bool share) = 0;
+
+protected:
+    ~TilePictureSource() = default;
+};
+
 class MediaTilePictures : public QObject {
     Q_OBJECT
 public:
-    // Where the pictures come from; the chat media store unless replaced (tests, the bench).
-    struct Sources {
-        std::function<QCoro::Task<QString>(ChatMedia item)> file;
-        std::function<std::optional<QByteArray>(qint64 serverId)> posterNow;
-        std::function<QCoro::Task<std::optional<QByteArray>>(qint64 serverId, std::optional<QString> fileKey, bool share)> poster;
-    };
-    static Sources storeSources(ChatMediaStore& store);
 
     // Pictures are decoded this wide, whatever their size.
     static constexpr int decodeWidth = 300;
@@ -40,7 +45,10 @@ public:
         QString path;  // a picture's fetched file
     };
 
-    explicit MediaTilePictures(Sources sources, QObject* parent = nullptr);
+    // The pictures of the store, or of `source`, which outlives them.
+    explicit MediaTilePictures(ChatMediaStore& store, QObject* parent = nullptr);
+    explicit MediaTilePictures(TilePictureSource& source, QObject* parent = nullptr);
+    ~MediaTilePictures() override;
 
     // The tile as far as it has come; the first ask starts its fetch (a picture) or its poster
     // (a video).
@@ -70,7 +78,9 @@ private:
     // Keeps the tile as the newest, letting the longest unused go past maxTiles.
     void put(const QString& key, Tile tile);
 
-    Sources sources_;
+    class StoreSource;
+    std::unique_ptr<StoreSource> ownSource_;  // the store's, when none was given
+    TilePictureSource& source_;
     QHash<QString, Held> tiles_;
     quint64 uses_ = 0;
     int decodes_ = 0;

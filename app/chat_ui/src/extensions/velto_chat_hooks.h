@@ -109,7 +109,6 @@ public:
         std::function<void(const ChatHandle&, bool shown)> chatShown;
         std::function<QCoro::Task<std::optional<QByteArray>>(Context, QByteArray picture)> editPicture;
         QString yourselfSubtitle;
-        std::function<void(Context)> openSettings;
         std::function<void()> openAppSettings;
         // Opens the friends map, at a place or none, with a mark or not.
         std::function<void(Context, std::optional<QPointF> at, bool mark)> openZavevidMap;
@@ -122,8 +121,8 @@ public:
         VELTO_HOOK_FIELDS(personSwitches, yourselfRows, recordVoiceNote, callDetails, selfieCamera, selfieVideoCamera,
                           showSelfieVideo, takeSelfieCountdown, showSelfie, showPictureReaction, recordVideoMessage,
                           secondsOf, transcribeVoicemails, transcribeRange, dataSaverOn, openDataSaverSettings,
-                          sharedWaiting, sendShared, chatShown, editPicture, yourselfSubtitle, openSettings,
-                          openAppSettings, openZavevidMap, mapPreview, shareLocationBack, shareMyLocation, addFriend,
+                          sharedWaiting, sendShared, chatShown, editPicture, yourselfSubtitle, openAppSettings,
+                          openZavevidMap, mapPreview, shareLocationBack, shareMyLocation, addFriend,
                           recordingCard)
     };
     static inline Hooks hooks;

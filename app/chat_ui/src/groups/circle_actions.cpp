@@ -105,7 +105,7 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
         std::exception_ptr lastFailure;
         for (qint64 member : members) {
             try {
-                auto hiding = services.appearOfflineTo(member, true, length);
+                auto hiding = services.members.appearOfflineTo(member, true, length);
                 co_await hiding;
                 done.append(member);
             } catch (const std::exception& error) {
@@ -137,7 +137,7 @@ QCoro::Task<> CirclePage::appearOnlineAll() {
         for (qint64 member : members) {
             if (!services.offline.toPeer(member).value_or(false)) continue;
             try {
-                auto showing = services.appearOfflineTo(member, false, std::nullopt);
+                auto showing = services.members.appearOfflineTo(member, false, std::nullopt);
                 co_await showing;
                 shown.append(member);
             } catch (const std::exception& error) {

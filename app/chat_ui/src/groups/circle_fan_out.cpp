@@ -169,7 +169,7 @@ QCoro::Task<> CircleFanOut::sendLine(ChatLine line, Send& send) {
     album_[line.serverId] = {};
     for (qint64 member : send.members) {
         if (send.offline.contains(member)) continue;
-        const PickableChat chat{Conversation::keyFor(member), services_.labelOf ? services_.labelOf(member) : QString(), member};
+        const PickableChat chat{Conversation::keyFor(member), services_.members.labelOf(member), member};
         const QSet<QString> before = lineIdsOf(services_.chat, chat.key);
         bool refused = false;
         try {

@@ -7,6 +7,7 @@
 // "sent" entry in the circle's history and says in one banner what happened. It outlives the
 // page that made it until the sends it queued are done.
 #include "chat_simple/src/models/chat_line.h"
+#include "chat_ui/src/groups/circle_members.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -40,7 +41,7 @@ public:
         VeltoChat& chat;
         VeltoCircles& circles;
         AppearOffline& offline;
-        std::function<QString(qint64 userId)> labelOf;
+        const CircleMembers& members;
     };
 
     // `say` shows a banner; it is dropped once the page is gone (see stopSaying).

@@ -59,7 +59,7 @@ CirclePage::CirclePage(Services services, qint64 circleId, QWidget* parent)
     waiting_ = waiting;
     stack_->addWidget(waiting_);
 
-    fanOut_ = CircleFanOut::start({services_.chat, services_.circles, services_.offline, services_.labelOf}, circleId_,
+    fanOut_ = CircleFanOut::start({services_.chat, services_.circles, services_.offline, services_.members}, circleId_,
                                   guardedCallback(this, [this](QString text) { say(text); }));
     connect(&services_.chat, &VeltoChat::changed, this, [this] { fanOut_->boxChanged(); });
     connect(&services_.circles, &VeltoCircles::changed, this, &CirclePage::redraw);
@@ -185,7 +185,7 @@ void CirclePage::fillHistory() {
             historyShown_ << day;
         }
         previous = at;
-        const QString words = circleEventWords(event, services_.labelOf);
+        const QString words = circleEventWords(event, [this](qint64 userId) { return services_.members.labelOf(userId); });
         QStringList detail{velto_when::chatClock(at)};
         if (!event.deviceName.trimmed().isEmpty()) detail << event.deviceName.trimmed();
         if (event.pending()) detail << QStringLiteral("not saved yet");
@@ -257,7 +257,7 @@ QCoro::Task<> CirclePage::openMenu() {
 QCoro::Task<> CirclePage::openPeople() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
-    CirclePeoplePage::Services people{services_.circles, services_.blocked, services_.labelOf};
+    CirclePeoplePage::Services people{services_.circles, services_.blocked, services_.members};
     const qint64 id = circleId_;
     auto pushing = navigator->push(PageRoute::of([people, id] { return new CirclePeoplePage(people, id); }));
     auto answering = guarded(this, std::move(pushing));

@@ -3,7 +3,7 @@
 // with them (CircleFanOut), above it the circle's history, and in its menu the circle's people,
 // its name and picture, acting on everyone at once and deleting it. It hosts the conversation
 // page in circle mode. It closes with a user id when a person was picked on the people page.
-#include "chat_ui/src/chats/chat_actions.h"
+#include "chat_ui/src/groups/circle_members.h"
 #include "zavevid/src/friend_circle.h"
 
 #include <QPointer>
@@ -39,10 +39,7 @@ public:
         VeltoCircles& circles;
         AppearOffline& offline;
         BlockedMembers& blocked;
-        std::function<QString(qint64 userId)> labelOf;
-        // Appearing offline (or online again) to one member, as the chat actions do it.
-        std::function<QCoro::Task<>(qint64 userId, bool on, std::optional<HowLong> how)> appearOfflineTo =
-            ChatActions::appearOfflineTo;
+        CircleMembers& members;
     };
 
     CirclePage(Services services, qint64 circleId, QWidget* parent = nullptr);

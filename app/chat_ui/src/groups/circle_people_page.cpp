@@ -61,7 +61,7 @@ void CirclePeoplePage::redraw() {
     std::vector<Person> people;
     QHash<qint64, int> seen;
     for (qint64 member : circle->members) {
-        Person person{member, services_.labelOf(member), colourOf(member)};
+        Person person{member, services_.members.labelOf(member), colourOf(member)};
         person.key = QStringList{QString::number(member), QString::number(seen[member]++), person.label,
                                  person.colour ? person.colour->name() : QString()}.join(QLatin1Char('\n'));
         shown_ << person.label;

@@ -2,6 +2,8 @@
 // The people of one circle: "Add people" picks friends not in it yet, each row's close button
 // takes that person off, and a tap on a person closes the page with their user id. Nobody is
 // told about either change.
+#include "chat_ui/src/groups/circle_members.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -24,7 +26,7 @@ public:
     struct Services {
         VeltoCircles& circles;
         BlockedMembers& blocked;
-        std::function<QString(qint64 userId)> labelOf;
+        const CircleMembers& members;
     };
 
     CirclePeoplePage(Services services, qint64 circleId, QWidget* parent = nullptr);

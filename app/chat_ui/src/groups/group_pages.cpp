@@ -3,6 +3,7 @@
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/groups/circle_page.h"
 #include "chat_ui/src/groups/group_info_page.h"
@@ -21,6 +22,15 @@ qint64 idArgument(const RouteSettings& settings) {
     return settings.arguments.toMap().value(QStringLiteral("id")).toLongLong();
 }
 
+// The people of a circle as the friends list names them, appeared offline to as in a chat.
+class FriendsOfCircles final : public CircleMembers {
+public:
+    QString labelOf(qint64 userId) const override { return VeltoZavevid::instance().labelOf(userId); }
+    QCoro::Task<> appearOfflineTo(qint64 userId, bool on, std::optional<HowLong> how) override {
+        return ChatActions::appearOfflineTo(userId, on, how);
+    }
+};
+
 }  // namespace
 
 void registerPages() {
@@ -34,9 +44,9 @@ void registerPages() {
         return new GroupInfoPage(VeltoChat::instance(), idArgument(settings), parent);
     });
     RouteRegistry::add(chatsPages::circle, [](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        static FriendsOfCircles friends;
         CirclePage::Services services{VeltoChat::instance(), VeltoCircles::instance(), AppearOffline::instance(),
-                                      BlockedMembers::instance(),
-                                      [](qint64 userId) { return VeltoZavevid::instance().labelOf(userId); }};
+                                      BlockedMembers::instance(), friends};
         return new CirclePage(std::move(services), idArgument(settings), parent);
     });
 }

@@ -58,16 +58,18 @@ ViewableMedia videoPage(const ChatLine& line) {
     return item;
 }
 
-Sources Sources::store() {
-    return {
-        .bytes = [](ChatLine line) { return ChatMediaStore::instance().bytes(std::move(line)); },
-        .file = [](ChatLine line) { return ChatMediaStore::instance().file(std::move(line)); },
-        .open = [](const QWidget* context, std::vector<ViewableMedia> items, int start) -> QCoro::Task<> {
+AlbumMedia& AlbumMedia::store() {
+    struct Store final : AlbumMedia {
+        QCoro::Task<QByteArray> bytes(ChatLine line) override { return ChatMediaStore::instance().bytes(std::move(line)); }
+        QCoro::Task<QString> file(ChatLine line) override { return ChatMediaStore::instance().file(std::move(line)); }
+        QCoro::Task<> open(const QWidget* context, std::vector<ViewableMedia> items, int start) override {
             MediaViewerOptions options;
             options.start = start;
             co_await MediaViewerPage::open(context, std::move(items), options);
-        },
+        }
     };
+    static Store store;
+    return store;
 }
 
 std::function<void()> editOf(const QWidget* context, const ChatLine& line, std::function<QCoro::Task<QByteArray>()> source) {
@@ -89,7 +91,7 @@ std::function<void()> editOfFile(const QWidget* context, const ChatLine& line, Q
 }
 
 QCoro::Task<std::optional<ViewerList>> listFor(const QWidget* context, std::vector<ChatLine> albumLines, ChatLine line,
-                                               ViewableMedia media, Sources sources) {
+                                               ViewableMedia media, AlbumMedia& source) {
     QPointer<QWidget> shown(const_cast<QWidget*>(context));
     const std::vector<ChatLine> lines = viewable(albumLines);
     const auto tapped = std::find_if(lines.begin(), lines.end(), [&](const ChatLine& other) { return other.id == line.id; });
@@ -111,12 +113,12 @@ QCoro::Task<std::optional<ViewerList>> listFor(const QWidget* context, std::vect
         if (!file.mime.isEmpty()) picture.mime = file.mime;
         try {
             if (item.hidden) {
-                const QByteArray bytes = co_await sources.bytes(item);
+                const QByteArray bytes = co_await source.bytes(item);
                 if (!shown) co_return std::nullopt;
                 picture.bytes = bytes;
                 picture.onEdit = editOf(context, item, [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; });
             } else {
-                const QString path = co_await sources.file(item);
+                const QString path = co_await source.file(item);
                 if (path.isEmpty()) continue;
                 picture.path = path;
                 picture.onEdit = editOfFile(context, item, path);
@@ -132,11 +134,11 @@ QCoro::Task<std::optional<ViewerList>> listFor(const QWidget* context, std::vect
 }
 
 QCoro::Task<> viewInAlbum(const QWidget* context, std::vector<ChatLine> albumLines, ChatLine line, ViewableMedia media,
-                          Sources sources) {
+                          AlbumMedia& source) {
     QPointer<QWidget> shown(const_cast<QWidget*>(context));
-    const std::optional<ViewerList> list = co_await listFor(context, std::move(albumLines), std::move(line), std::move(media), sources);
+    const std::optional<ViewerList> list = co_await listFor(context, std::move(albumLines), std::move(line), std::move(media), source);
     if (!list || !shown) co_return;
-    co_await sources.open(shown, list->items, list->start);
+    co_await source.open(shown, list->items, list->start);
 }
 
 }  // namespace velto::album_viewer

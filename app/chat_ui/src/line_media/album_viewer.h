@@ -22,12 +22,17 @@ std::vector<ChatLine> viewable(const std::vector<ChatLine>& albumLines);
 // The viewer item of a video line: its file loaded on demand, with its captions.
 ViewableMedia videoPage(const ChatLine& line);
 
-// How the other items' media are had; the chat media store unless replaced (tests).
-struct Sources {
-    std::function<QCoro::Task<QByteArray>(ChatLine line)> bytes;  // a hidden picture, kept only in memory
-    std::function<QCoro::Task<QString>(ChatLine line)> file;      // any other picture
-    std::function<QCoro::Task<>(const QWidget* context, std::vector<ViewableMedia> items, int start)> open;
-    static Sources store();
+// Where the other items' media are had and how the viewer opens: the chat media store and the
+// full-screen viewer unless replaced (tests).
+class AlbumMedia {
+public:
+    virtual QCoro::Task<QByteArray> bytes(ChatLine line) = 0;  // a hidden picture, kept only in memory
+    virtual QCoro::Task<QString> file(ChatLine line) = 0;      // any other picture
+    virtual QCoro::Task<> open(const QWidget* context, std::vector<ViewableMedia> items, int start) = 0;
+    static AlbumMedia& store();
+
+protected:
+    ~AlbumMedia() = default;
 };
 
 // The list the viewer opens on and the place of the tapped item in it; `media` stands for the
@@ -37,11 +42,11 @@ struct ViewerList {
     int start = 0;
 };
 QCoro::Task<std::optional<ViewerList>> listFor(const QWidget* context, std::vector<ChatLine> albumLines, ChatLine line,
-                                               ViewableMedia media, Sources sources);
+                                               ViewableMedia media, AlbumMedia& source);
 
 // Opens the viewer on the tapped item, alone when it is the album's only viewable one.
 QCoro::Task<> viewInAlbum(const QWidget* context, std::vector<ChatLine> albumLines, ChatLine line, ViewableMedia media,
-                          Sources sources = Sources::store());
+                          AlbumMedia& source = AlbumMedia::store());
 
 // The viewer's edit action for a picture while a conversation page edits pictures; empty otherwise.
 std::function<void()> editOf(const QWidget* context, const ChatLine& line, std::function<QCoro::Task<QByteArray>()> source);

@@ -12,18 +12,20 @@ namespace {
 constexpr size_t keptPictures = 96;
 }  // namespace
 
-PictureLoader::PictureLoader(Sources sources, QObject* parent) : QObject(parent), sources_(std::move(sources)) {}
-
-PictureLoader& PictureLoader::instance() {
-    static PictureLoader* loader = new PictureLoader(storeSources());
-    return *loader;
+LinePictureSource& LinePictureSource::store() {
+    struct Store final : LinePictureSource {
+        QCoro::Task<QString> file(ChatLine line) override { return ChatMediaStore::instance().file(std::move(line)); }
+        QCoro::Task<QByteArray> bytes(ChatLine line) override { return ChatMediaStore::instance().bytes(std::move(line)); }
+    };
+    static Store store;
+    return store;
 }
 
-PictureLoader::Sources PictureLoader::storeSources() {
-    return {
-        .file = [](ChatLine line) { return ChatMediaStore::instance().file(std::move(line)); },
-        .bytes = [](ChatLine line) { return ChatMediaStore::instance().bytes(std::move(line)); },
-    };
+PictureLoader::PictureLoader(LinePictureSource& source, QObject* parent) : QObject(parent), source_(source) {}
+
+PictureLoader& PictureLoader::instance() {
+    static PictureLoader* loader = new PictureLoader(LinePictureSource::store());
+    return *loader;
 }
 
 const PictureLoader::Picture& PictureLoader::picture(const ChatLine& line) {
@@ -54,7 +56,7 @@ QCoro::Task<> PictureLoader::fetch(ChatLine line) {
     try {
         std::optional<QImage> image;
         if (line.hidden) {
-            auto fetching = guarded(this, sources_.bytes(line));
+            auto fetching = guarded(this, source_.bytes(line));
             QByteArray bytes = co_await fetching;
             if (!bytes.isEmpty()) {
                 result.bytes = bytes;
@@ -63,7 +65,7 @@ QCoro::Task<> PictureLoader::fetch(ChatLine line) {
                 result.state = State::undecodable;
             }
         } else if (line.serverId != 0 || (line.attachment && !line.attachment->path.isEmpty())) {
-            auto fetching = guarded(this, sources_.file(line));
+            auto fetching = guarded(this, source_.file(line));
             QString path = co_await fetching;
             if (!path.isEmpty()) {
                 result.path = path;

@@ -8,20 +8,26 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <functional>
 #include <list>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
 
+// Where a line's picture comes from: the chat media store unless replaced (tests, the gallery
+// and the benches).
+class LinePictureSource {
+public:
+    virtual QCoro::Task<QString> file(ChatLine line) = 0;
+    virtual QCoro::Task<QByteArray> bytes(ChatLine line) = 0;  // a guarantee-read picture
+    static LinePictureSource& store();
+
+protected:
+    ~LinePictureSource() = default;
+};
+
 class PictureLoader : public QObject {
     Q_OBJECT
 public:
-    // Where a line's picture comes from; the chat media store unless replaced.
-    struct Sources {
-        std::function<QCoro::Task<QString>(ChatLine line)> file;
-        std::function<QCoro::Task<QByteArray>(ChatLine line)> bytes;
-    };
     enum class State { waiting, shown, failed, undecodable };
     struct Picture {
         State state = State::waiting;
@@ -32,9 +38,9 @@ public:
 
     static constexpr int decodeWidth = 720;
 
-    explicit PictureLoader(Sources sources, QObject* parent = nullptr);
+    // `source` outlives the loader.
+    explicit PictureLoader(LinePictureSource& source, QObject* parent = nullptr);
     static PictureLoader& instance();
-    static Sources storeSources();
 
     // The picture as far as it has come; the first ask starts its fetch.
     const Picture& picture(const ChatLine& line);
@@ -53,7 +59,7 @@ private:
     void settle(const QString& lineId, Picture picture);
     void forgetOldest();
 
-    Sources sources_;
+    LinePictureSource& source_;
     QHash<QString, Picture> pictures_;
     // Line ids of decoded pictures, oldest first; only so many stay in memory.
     std::list<QString> decoded_;

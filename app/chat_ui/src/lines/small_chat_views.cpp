@@ -8,7 +8,6 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/controls/velto_composer_icons.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
 
@@ -18,8 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace velto {
 
@@ -157,64 +154,6 @@ void LogLineCard::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-MenuRow::MenuRow(Setup setup, QWidget* parent) : QWidget(parent), onTap_(std::move(setup.onTap)) {
-    const Theme& theme = Theme::of(this);
-    const QColor ink = setup.destructive ? theme.scheme.error : theme.scheme.onSurface;
-    setAccessibleName(setup.title);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    const Spacing& gap = theme.metrics.spacing;
-    row->setContentsMargins(gap.l, gap.s, gap.l, gap.s);
-    row->setSpacing(gap.l);
-    if (setup.picture) {
-        auto* picture = new QLabel(this);
-        picture->setPixmap(*setup.picture);
-        row->addWidget(picture);
-    } else {
-        row->addWidget(new VeltoIcon(setup.icon, 22, ink, this));
-    }
-    auto* words = new QVBoxLayout;
-    words->setSpacing(0);
-    auto* title = new QLabel(setup.title, this);
-    theme.text.bodyLarge.withColour(ink).applyTo(title);
-    words->addWidget(title);
-    if (!setup.subtitle.isEmpty()) {
-        auto* subtitle = new QLabel(setup.subtitle, this);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
-        words->addWidget(subtitle);
-    }
-    row->addLayout(words, 1);
-    if (setup.group) row->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), 22, ink, this));
-}
-
-void MenuRow::mouseReleaseEvent(QMouseEvent*) {
-    if (onTap_) onTap_();
-}
-
-void MenuRow::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap_) {
-        onTap_();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-QWidget* chatComposerPlus(std::function<void()> onPressed, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setToolTip(QStringLiteral("More ways to add and send"));
-    button->setAccessibleName(QStringLiteral("More ways to add and send"));
-    button->setAutoRaise(true);
-    auto* icon = new VeltoPlusIcon(34, button);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    button->setFixedSize(44, 44);
-    icon->move(5, 5);
-    QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] {
-        if (onPressed) onPressed();
-    });
-    return button;
 }
 
 }  // namespace velto

@@ -1,15 +1,11 @@
 #pragma once
 // Small views of the conversation package that other screens place: the data-saver note under
 // a chat video, a log entry drawn as a card (the Yourself page's system messages, the circle
-// history), a day's separator drawn as the chat draws it, a row of the message menu, and the
-// composer's plus button.
+// history), a day's separator drawn as the chat draws it.
 #include <QDate>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
-#include <optional>
 
-class QLabel;
 class QPainter;
 
 namespace velto {
@@ -73,32 +69,5 @@ protected:
 private:
     QDate day_;
 };
-
-// A row of the message menu: its icon (or a picture in its place), title, optional subtitle;
-// a destructive row in the error colour, a row that opens more actions with a chevron.
-class MenuRow : public QWidget {
-    Q_OBJECT
-public:
-    struct Setup {
-        QString icon;
-        std::optional<QPixmap> picture{};
-        QString title;
-        QString subtitle{};
-        bool destructive = false;
-        bool group = false;
-        std::function<void()> onTap;
-    };
-    explicit MenuRow(Setup setup, QWidget* parent = nullptr);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    std::function<void()> onTap_;
-};
-
-// The composer's plus: "More ways to add and send".
-QWidget* chatComposerPlus(std::function<void()> onPressed, QWidget* parent = nullptr);
 
 }  // namespace velto

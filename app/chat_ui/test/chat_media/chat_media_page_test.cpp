@@ -168,19 +168,19 @@ protected:
 
     // Fetches answer a path at once and are counted; the pictures behind them do not exist, so
     // they draw as broken.
-    MediaTilePictures::Sources countingSources() {
-        return {
-            .file = [this](ChatMedia item) -> QCoro::Task<QString> {
-                fetched << item.name;
-                co_return folder.filePath(item.name);
-            },
-            .posterNow = [](qint64) { return std::optional<QByteArray>(); },
-            .poster = [](qint64, std::optional<QString>, bool) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; },
-        };
-    }
+    struct CountingPictures final : TilePictureSource {
+        explicit CountingPictures(ChatMediaPageTest& test) : test(test) {}
+        QCoro::Task<QString> file(ChatMedia item) override {
+            test.fetched << item.name;
+            co_return test.folder.filePath(item.name);
+        }
+        std::optional<QByteArray> posterNow(qint64) override { return std::nullopt; }
+        QCoro::Task<std::optional<QByteArray>> poster(qint64, std::optional<QString>, bool) override { co_return std::nullopt; }
+        ChatMediaPageTest& test;
+    };
 
     std::unique_ptr<ChatMediaPage> show(std::optional<QString> key, QString title) {
-        auto page = std::make_unique<ChatMediaPage>(std::move(key), std::move(title), *chat, *store, countingSources());
+        auto page = std::make_unique<ChatMediaPage>(std::move(key), std::move(title), *chat, *store, &countingPictures);
         page->resize(420, 760);
         page->show();
         ScreenProbe probe(page.get());
@@ -200,6 +200,7 @@ protected:
     std::unique_ptr<VeltoChat> chat;
     std::unique_ptr<ChatMediaStore> store;
     QStringList fetched;
+    CountingPictures countingPictures{*this};
 };
 
 TEST_F(ChatMediaPageTest, OnlyTheTilesOnScreenAreFetchedAndEachIsAButtonNamedForIt) {
@@ -254,7 +255,7 @@ TEST_F(ChatMediaPageTest, TheGridIsLaidOutOnceWhetherOrNotItsScrollBarShows) {
     putLines(*chat, QStringLiteral("u5"), many);
     chat->conversationWith(6);
     putLines(*chat, QStringLiteral("u6"), {mediaLine(401, QStringLiteral("image"), QStringLiteral("few.png"), 1)});
-    ChatMediaPage page(QStringLiteral("u5"), QStringLiteral("Ann"), *chat, *store, countingSources());
+    ChatMediaPage page(QStringLiteral("u5"), QStringLiteral("Ann"), *chat, *store, &countingPictures);
     page.resize(420, 760);
     FramesOfGrid frames(*page.grid());
     page.show();

@@ -7,6 +7,7 @@
 #include "app/account/test/member_test_support.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chat_picker/line_copies.h"
 #include "chat_ui/src/groups/circle_page.h"
 #include "notifications/src/velto_notifications.h"
@@ -71,8 +72,15 @@ protected:
         SignedInTest::TearDown();
     }
 
-    static QString labelOf(qint64 userId) { return QStringLiteral("Friend %1").arg(userId); }
-    CirclePage::Services pageServicesFor() { return {*chat, *circles, *offline, *blocked, labelOf}; }
+    // "Friend 501" and so on, appearing offline as the chat actions do; a test overrides what it waits on.
+    struct Members : CircleMembers {
+        QString labelOf(qint64 userId) const override { return QStringLiteral("Friend %1").arg(userId); }
+        QCoro::Task<> appearOfflineTo(qint64 userId, bool on, std::optional<HowLong> how) override {
+            return ChatActions::appearOfflineTo(userId, on, how);
+        }
+    };
+    CirclePage::Services pageServicesFor(CircleMembers& members) { return {*chat, *circles, *offline, *blocked, members}; }
+    CirclePage::Services pageServicesFor() { return pageServicesFor(friends); }
 
     FriendCircle make(const QString& name, QList<qint64> members) {
         const FriendCircle made = waitForTask(circles->create(name, std::move(members)));
@@ -97,6 +105,7 @@ protected:
     std::unique_ptr<VeltoCircles> circles;
     std::unique_ptr<AppearOffline> offline;
     std::unique_ptr<BlockedMembers> blocked;
+    Members friends;
     std::unique_ptr<VeltoChat> chat;
     std::unique_ptr<ApiClient> draftsApi;
     std::unique_ptr<ChatDrafts> drafts;

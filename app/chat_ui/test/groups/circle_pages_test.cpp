@@ -104,7 +104,7 @@ TEST(CircleWordsTest, TheSentEventSaysWhatWent) {
 class CircleFanOutTest : public CircleTest {
 protected:
     std::shared_ptr<CircleFanOut> fanOutFor(qint64 circleId) {
-        auto fanOut = CircleFanOut::start({*chat, *circles, *offline, labelOf}, circleId,
+        auto fanOut = CircleFanOut::start({*chat, *circles, *offline, friends}, circleId,
                                           [this](QString text) { banners << text; });
         QObject::connect(chat.get(), &VeltoChat::changed, chat.get(), [fanOut] { fanOut->boxChanged(); });
         return fanOut;
@@ -295,11 +295,17 @@ TEST_F(CirclePagesTest, ThePageClosedWhileAppearingOfflineSaysNothingAfterItsClo
     const FriendCircle circle = make("Climbing", {501, 502});
     auto firstAnswer = std::make_shared<Completion<>>();
     auto asked = std::make_shared<QList<qint64>>();
-    CirclePage::Services services = pageServicesFor();
-    services.appearOfflineTo = [firstAnswer, asked](qint64 userId, bool, std::optional<HowLong>) -> QCoro::Task<> {
-        asked->append(userId);
-        if (asked->size() == 1) co_await firstAnswer->wait();
-    };
+    struct FirstWaits final : Members {
+        FirstWaits(std::shared_ptr<Completion<>> firstAnswer, std::shared_ptr<QList<qint64>> asked)
+            : firstAnswer(std::move(firstAnswer)), asked(std::move(asked)) {}
+        QCoro::Task<> appearOfflineTo(qint64 userId, bool, std::optional<HowLong>) override {
+            asked->append(userId);
+            if (asked->size() == 1) co_await firstAnswer->wait();
+        }
+        std::shared_ptr<Completion<>> firstAnswer;
+        std::shared_ptr<QList<qint64>> asked;
+    } members{firstAnswer, asked};
+    CirclePage::Services services = pageServicesFor(members);
     CirclePage* page = open<CirclePage>([services, circle] { return new CirclePage(services, circle.id); });
     ASSERT_TRUE(page);
     startTask(QStringLiteral("test"), page->act(QStringLiteral("offline")));
@@ -323,8 +329,12 @@ TEST_F(CirclePagesTest, ThePageClosedWhileAppearingOfflineSaysNothingAfterItsClo
 TEST_F(CirclePagesTest, WhileBusyMoreTurnsIntoABusyDotAndOpensNothing) {
     const FriendCircle circle = make("Climbing", {511});
     auto answer = std::make_shared<Completion<>>();
-    CirclePage::Services services = pageServicesFor();
-    services.appearOfflineTo = [answer](qint64, bool, std::optional<HowLong>) -> QCoro::Task<> { co_await answer->wait(); };
+    struct Waits final : Members {
+        explicit Waits(std::shared_ptr<Completion<>> answer) : answer(std::move(answer)) {}
+        QCoro::Task<> appearOfflineTo(qint64, bool, std::optional<HowLong>) override { co_await answer->wait(); }
+        std::shared_ptr<Completion<>> answer;
+    } members{answer};
+    CirclePage::Services services = pageServicesFor(members);
     CirclePage* page = open<CirclePage>([services, circle] { return new CirclePage(services, circle.id); });
     ASSERT_TRUE(page);
     const auto moreOf = [page] {
@@ -372,16 +382,20 @@ TEST_F(CirclePagesTest, AppearingOfflineToEveryoneNeverSaysSuccessForNobody) {
         {"All", 3, "Not allowed now.", {}},
         {"Some", 1, done + " Not changed for 1: try again later.", {682, 683}},
     };
+    struct OnePeerSetting final : Members {
+        explicit OnePeerSetting(AppearOffline& offline) : offline(offline) {}
+        QCoro::Task<> appearOfflineTo(qint64 userId, bool on, std::optional<HowLong>) override {
+            co_await offline.setToPeer(userId, on, 1);
+        }
+        AppearOffline& offline;
+    } peerSetting{*offline};
     qint64 next = 671;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QList<qint64> members{next, next + 1, next + 2};
         next += 10;
         const FriendCircle circle = make(c.name, members);
-        CirclePage::Services services = pageServicesFor();
-        services.appearOfflineTo = [this](qint64 userId, bool on, std::optional<HowLong>) -> QCoro::Task<> {
-            co_await offline->setToPeer(userId, on, 1);
-        };
+        CirclePage::Services services = pageServicesFor(peerSetting);
         CirclePage* page = open<CirclePage>([services, circle] { return new CirclePage(services, circle.id); });
         ASSERT_TRUE(page);
         service.clearFaults();
@@ -463,7 +477,7 @@ TEST_F(CirclePagesTest, UnblockingEveryoneCountsWhoStaysBlocked) {
 TEST_F(CirclePagesTest, TakingSomeoneOffTwiceAsksTheServiceOnce) {
     const FriendCircle circle = make("Climbing", {501, 502});
     CirclePeoplePage* page = open<CirclePeoplePage>([this, circle] {
-        return new CirclePeoplePage({*circles, *blocked, labelOf}, circle.id);
+        return new CirclePeoplePage({*circles, *blocked, friends}, circle.id);
     });
     ASSERT_TRUE(page);
     EXPECT_EQ(page->shownPeople(), (QStringList{"Friend 501", "Friend 502"}));
@@ -485,7 +499,7 @@ TEST_F(CirclePagesTest, TakingSomeoneOffTwiceAsksTheServiceOnce) {
 TEST_F(CirclePagesTest, TheRowsOfPeopleWhoStayKeepTheirWidgetsAndFocus) {
     const FriendCircle circle = make("Climbing", {501, 502});
     CirclePeoplePage* page = open<CirclePeoplePage>([this, circle] {
-        return new CirclePeoplePage({*circles, *blocked, labelOf}, circle.id);
+        return new CirclePeoplePage({*circles, *blocked, friends}, circle.id);
     });
     ASSERT_TRUE(page);
     const auto takeOffOf = [page](const QString& label) -> QWidget* {

@@ -61,31 +61,27 @@ TEST(AlbumViewer, WhatJoinsTheViewer) {
               (QStringList{"picture", "video", "hidden mine", "revealed", "local"}));
 }
 
-class AlbumViewerOpening : public ::testing::Test {
+class AlbumViewerOpening : public ::testing::Test, public album_viewer::AlbumMedia {
 protected:
-    album_viewer::Sources sources() {
-        return {
-            .bytes = [this](ChatLine line) -> QCoro::Task<QByteArray> {
-                read << line.id;
-                co_return QByteArray("bytes of ") + line.id.toUtf8();
-            },
-            .file = [this](ChatLine line) -> QCoro::Task<QString> {
-                read << line.id;
-                if (line.id == QLatin1String("missing")) throw std::runtime_error("gone from the service");
-                co_return QStringLiteral("/media/") + line.attachment->name;
-            },
-            .open = [this](const QWidget*, std::vector<ViewableMedia> items, int start) -> QCoro::Task<> {
-                opened = std::move(items);
-                openedAt = start;
-                co_return;
-            },
-        };
+    QCoro::Task<QByteArray> bytes(ChatLine line) override {
+        read << line.id;
+        co_return QByteArray("bytes of ") + line.id.toUtf8();
+    }
+    QCoro::Task<QString> file(ChatLine line) override {
+        read << line.id;
+        if (line.id == QLatin1String("missing")) throw std::runtime_error("gone from the service");
+        co_return QStringLiteral("/media/") + line.attachment->name;
+    }
+    QCoro::Task<> open(const QWidget*, std::vector<ViewableMedia> items, int start) override {
+        opened = std::move(items);
+        openedAt = start;
+        co_return;
     }
 
     void view(std::vector<ChatLine> album, const ChatLine& tapped) {
         ViewableMedia media;
         media.name = QStringLiteral("the tapped one");
-        waitForTask(album_viewer::viewInAlbum(&page, std::move(album), tapped, media, sources()));
+        waitForTask(album_viewer::viewInAlbum(&page, std::move(album), tapped, media, *this));
     }
 
     QStringList namesOpened() const {

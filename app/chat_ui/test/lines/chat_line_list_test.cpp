@@ -36,8 +36,11 @@ using namespace velto::testing;
 
 namespace {
 
-QCoro::Task<QString> pathOf(ChatLine line) { co_return line.attachment ? line.attachment->path : QString(); }
-QCoro::Task<QByteArray> noBytes(ChatLine) { co_return QByteArray(); }
+// A line's picture is its attachment's file.
+struct AttachedFiles final : LinePictureSource {
+    QCoro::Task<QString> file(ChatLine line) override { co_return line.attachment ? line.attachment->path : QString(); }
+    QCoro::Task<QByteArray> bytes(ChatLine) override { co_return QByteArray(); }
+};
 
 class ChatLinesTest : public ChatEngineTest {
 protected:
@@ -133,7 +136,8 @@ protected:
     std::unique_ptr<VeltoChat> chat;
     QTemporaryDir picturesDir;
     QDir files{picturesDir.path()};
-    PictureLoader pictures{{.file = pathOf, .bytes = noBytes}};
+    AttachedFiles attachedFiles;
+    PictureLoader pictures{attachedFiles};
     std::unique_ptr<ChatLineList> list;
 };
 

@@ -74,21 +74,6 @@ TEST(LogLineCard, LongPressRunsEvenWhenFaded) {
     EXPECT_EQ(card.accessibleName(), "Signed in on Laptop");
 }
 
-TEST(SmallChatViews, MenuRowAndComposerPlusAnswerTheirTaps) {
-    int taps = 0;
-    QWidget host;
-    auto* row = new MenuRow({.icon = "delete", .title = "Delete", .destructive = true, .onTap = [&] { ++taps; }}, &host);
-    QWidget* plus = chatComposerPlus([&] { taps += 10; }, &host);
-    host.show();
-    ScreenProbe probe(&host);
-    ASSERT_TRUE(probe.click("More ways to add and send"));
-    EXPECT_EQ(taps, 10);
-    row->setFocus();
-    probe.press(Qt::Key_Return);
-    EXPECT_EQ(taps, 11);
-    EXPECT_TRUE(plus->toolTip() == "More ways to add and send");
-}
-
 TEST(VeltoTrackpadSwitch, OpensThePadAndGivesTheBoxBackWithTheKeyboard) {
     VirtualTime time;
     QWidget host;

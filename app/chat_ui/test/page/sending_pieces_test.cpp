@@ -100,12 +100,16 @@ TEST(ChatSending, KeepsTheSendsOfEachChatAndTheLinesTheirPartsBecame) {
 }
 
 TEST(ChatSendingBubble, ASentAlbumPartShowsTheLineItBecame) {
-    QStringList asked;
-    PictureLoader pictures({.file = [&asked](ChatLine line) -> QCoro::Task<QString> {
-                                asked << line.id;
-                                co_return QString();
-                            },
-                            .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }});
+    struct Asked final : LinePictureSource {
+        QCoro::Task<QString> file(ChatLine line) override {
+            ids << line.id;
+            co_return QString();
+        }
+        QCoro::Task<QByteArray> bytes(ChatLine) override { co_return QByteArray(); }
+        QStringList ids;
+    } asking;
+    const QStringList& asked = asking.ids;
+    PictureLoader pictures(asking);
     const auto sentLine = [](const QString& id) {
         ChatLine line;
         line.id = id;
