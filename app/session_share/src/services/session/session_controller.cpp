@@ -49,18 +49,87 @@ QString sentenceOf(std::exception_ptr error, const std::function<QString(std::ex
 
 }  // namespace
 
+// The session's parts reach the controller through this: the run, the links with their relay
+// registration, and the contact exchange. It reads and moves the controller's own state.
+class SessionController::Hosts final : public SessionLinksHost, public SessionRunHost, public ContactExchangeHost {
+public:
+    explicit Hosts(SessionController& session)
+        : session_(session) {}
+
+    bool isClosed() const override { return session_.closed_; }
+    std::optional<SessionPayload> sessionCode() const override { return session_.code_; }
+    void notice(const QString& text) override {
+        if (session_.closed_) return;
+        emit session_.noticed(text);
+    }
+
+    // The links and the relay registration.
+    bool isHub() const override { return session_.run_->isHub(); }
+    void showCode(SessionPayload code) override {
+        session_.code_ = std::move(code);
+        session_.set(session_.phase_, session_.detail_);
+    }
+    // The service no longer takes the token: the session gets a new code, the old one retired.
+    void takeNewCode() override {
+        if (!session_.code_ || session_.closed_) return;
+        session_.links_->retireToken(session_.code_->token);
+        session_.code_ = session_.code_->copyWith({.token = HostSession::randomToken()});
+        session_.set(session_.phase_, QStringLiteral("This session has a new code: show this one"));
+        notice(QStringLiteral(
+            "The service lost this session, so it has a new code. Show the new one to anyone joining."));
+    }
+    void acceptGuest(std::unique_ptr<PeerLink> link) override { session_.acceptGuest(std::move(link)); }
+    void guestFailed(std::exception_ptr error) override {
+        session_.fail(sentenceOf(error, session_.setup_.sentenceFor));
+    }
+    void seatWentQuiet(const QString& seat) override { session_.run_->wentQuiet(seat); }
+    void showStep(const QString& detail) override { session_.set(SessionPhase::connecting, detail); }
+
+    // The run of the links.
+    SessionAccountIds accountIds() const override {
+        return session_.setup_.accountIds ? session_.setup_.accountIds() : SessionAccountIds{};
+    }
+    void showRunPhase(SessionPhase phase, std::optional<QString> detail) override {
+        session_.set(phase, std::move(detail));
+    }
+    void showRunDetail(const QString& detail) override { session_.set(session_.phase_, detail); }
+    void showRunEvent(const QString& detail) override {
+        session_.set(session_.contacts_->hasResult() ? SessionPhase::live : session_.phase_, detail);
+    }
+    void fail(const QString& text) override { session_.fail(text); }
+    QString describe(std::exception_ptr error) const override {
+        return sentenceOf(error, session_.setup_.sentenceFor);
+    }
+    void redrawRun() override { emit session_.changed(); }
+
+    // The contact exchange.
+    qint64 ownUserId() const override { return session_.ownUserId(); }
+    bool sharesNames() const override { return session_.run_->sharesNames(); }
+    std::optional<QString> sessionSalt() const override {
+        return session_.code_ ? std::optional<QString>(session_.code_->salt) : std::nullopt;
+    }
+    void showLoadingContacts() override {
+        session_.set(SessionPhase::loadingContacts, QStringLiteral("Reading your contacts"));
+    }
+    void showContactsPhase() override {
+        session_.set(session_.contacts_->hasResult() ? SessionPhase::live : session_.phase_);
+    }
+
+private:
+    SessionController& session_;
+};
+
 SessionController::SessionController(SessionControllerSetup setup, QObject* parent)
     : Listenable(parent),
       setup_(std::move(setup)) {
     if (!setup_.lanAddress) setup_.lanAddress = [] { return LocalNetwork::currentAddress(); };
-    SessionLinksHost& linksHost = *this;
-    links_ = std::make_unique<SessionLinks>(this, linksHost,
+    hosts_ = std::make_unique<Hosts>(*this);
+    links_ = std::make_unique<SessionLinks>(this, *hosts_,
                                             SessionLinks::Setup{.lanAddress = setup_.lanAddress,
                                                                 .lanConnect = setup_.lanConnect,
                                                                 .relay = setup_.relay,
                                                                 .relayHost = setup_.relayHost});
-    SessionRunHost& runHost = *this;
-    run_ = std::make_unique<SessionRun>(this, *links_, runHost,
+    run_ = std::make_unique<SessionRun>(this, *links_, *hosts_,
                                         SessionRun::Setup{.name = setup_.name, .deviceId = setup_.deviceId});
     // Who was unfriended is read from what is loaded, so the list is read before any offer.
     if (setup_.trusted && !setup_.trusted->isLoaded())
@@ -72,8 +141,7 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
 }
 
 void SessionController::makeParts() {
-    ContactExchangeHost& contactsHost = *this;
-    contacts_ = std::make_unique<ContactExchange>(*run_, contactsHost, this,
+    contacts_ = std::make_unique<ContactExchange>(*run_, *hosts_, this,
                                                   ContactExchange::Setup{.contactsCache = setup_.contactsCache,
                                                                          .accountContacts = setup_.accountContacts,
                                                                          .contactsFile = setup_.contactsFile,
@@ -95,29 +163,6 @@ void SessionController::makeParts() {
                   .story = *story_});
 }
 
-void SessionController::showCode(SessionPayload code) {
-    code_ = std::move(code);
-    set(phase_, detail_);
-}
-
-void SessionController::guestFailed(std::exception_ptr error) { fail(sentenceOf(error, setup_.sentenceFor)); }
-
-SessionAccountIds SessionController::accountIds() const {
-    return setup_.accountIds ? setup_.accountIds() : SessionAccountIds{};
-}
-
-void SessionController::showRunEvent(const QString& detail) {
-    set(contacts_->hasResult() ? SessionPhase::live : phase_, detail);
-}
-
-QString SessionController::describe(std::exception_ptr error) const { return sentenceOf(error, setup_.sentenceFor); }
-
-void SessionController::showLoadingContacts() {
-    set(SessionPhase::loadingContacts, QStringLiteral("Reading your contacts"));
-}
-
-void SessionController::showContactsPhase() { set(contacts_->hasResult() ? SessionPhase::live : phase_); }
-
 SessionController::~SessionController() {
     if (!closed_) dispose();
 }
@@ -136,11 +181,6 @@ void SessionController::fail(const QString& text) {
     phase_ = SessionPhase::failed;
     contacts_->failFirstResult(std::make_exception_ptr(PairingException(text)));
     emit changed();
-}
-
-void SessionController::notice(const QString& text) {
-    if (closed_) return;
-    emit noticed(text);
 }
 
 void SessionController::resetForNewSession() {
@@ -196,14 +236,6 @@ QCoro::Task<> SessionController::host() {
     set(SessionPhase::waitingForPeer, QStringLiteral("Waiting for someone to scan"));
     links_->listenForGuests();
     if (!address && !links_->relayHosting()) fail(noNetworkSentence);
-}
-
-void SessionController::takeNewCode() {
-    if (!code_ || closed_) return;
-    links_->retireToken(code_->token);
-    code_ = code_->copyWith({.token = HostSession::randomToken()});
-    set(phase_, QStringLiteral("This session has a new code: show this one"));
-    notice(QStringLiteral("The service lost this session, so it has a new code. Show the new one to anyone joining."));
 }
 
 void SessionController::reconnectRelay() {

@@ -75,10 +75,7 @@ struct SessionControllerSetup {
     std::shared_ptr<Zavevidhips> friendships;
 };
 
-class SessionController : public Listenable,
-                          private SessionLinksHost,
-                          private SessionRunHost,
-                          private ContactExchangeHost {
+class SessionController : public Listenable {
     Q_OBJECT
 public:
     static inline const QString timeoutSentence =
@@ -100,7 +97,7 @@ public:
     QCoro::Task<> startHosting();
     QCoro::Task<> joinSession(SessionPayload code);
     // Runs a link a guest opened, as the LAN server or the relay hands it over.
-    void acceptGuest(std::unique_ptr<PeerLink> raw) override { run_->acceptGuest(std::move(raw)); }
+    void acceptGuest(std::unique_ptr<PeerLink> raw) { run_->acceptGuest(std::move(raw)); }
     // Says bye on every link, closes them and the server; may be called again.
     QCoro::Task<> leave();
     // Ends the controller for good: nothing it shows changes after this.
@@ -128,7 +125,7 @@ public:
     std::optional<RelayHostingIds> relayHosting() const { return links_->relayHosting(); }
     // The app came back to the front: a host makes sure it is still reachable through the relay.
     void reconnectRelay();
-    bool isClosed() const override { return closed_; }
+    bool isClosed() const { return closed_; }
     bool isReconnecting() const { return links_->isReconnecting(); }
     QList<Participant> participants() const { return run_->seats().all(); }
     bool isFull() const { return run_->seats().isFull(); }
@@ -137,7 +134,7 @@ public:
     const QString& ownName() const { return setup_.name; }
     int mySeat() const { return seatFor(run_->ownSeatId()); }
     // This member's account user id while signed in, else 0.
-    qint64 ownUserId() const override { return setup_.accountIds ? setup_.accountIds().userId : 0; }
+    qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
     SessionPokes& pokes() { return *pokes_; }
     const SessionPokes& pokes() const { return *pokes_; }
     StoryGame& story() { return *story_; }
@@ -154,34 +151,16 @@ signals:
     void noticed(const QString& text);
 
 private:
+    // What the session's parts ask of it and tell it, answered by one object of its own.
+    class Hosts;
+
     // The parts the run hands frames to, each with the run as its room.
     void makeParts();
-    bool sharesNames() const override { return run_->sharesNames(); }
-    std::optional<QString> sessionSalt() const override {
-        return code_ ? std::optional<QString>(code_->salt) : std::nullopt;
-    }
-    void showLoadingContacts() override;
-    void showContactsPhase() override;
     void set(SessionPhase phase, std::optional<QString> detail = std::nullopt);
-    void fail(const QString& text) override;
-    void notice(const QString& text) override;
-    SessionAccountIds accountIds() const override;
-    std::optional<SessionPayload> sessionCode() const override { return code_; }
-    void showRunPhase(SessionPhase phase, std::optional<QString> detail) override { set(phase, std::move(detail)); }
-    void showRunDetail(const QString& detail) override { set(phase_, detail); }
-    void showRunEvent(const QString& detail) override;
-    QString describe(std::exception_ptr error) const override;
-    void redrawRun() override { emit changed(); }
+    void fail(const QString& text);
     void resetForNewSession();
 
     QCoro::Task<> host();
-    // The service no longer takes the token: the session gets a new code, the old one retired.
-    void takeNewCode() override;
-    bool isHub() const override { return run_->isHub(); }
-    void showCode(SessionPayload code) override;
-    void guestFailed(std::exception_ptr error) override;
-    void seatWentQuiet(const QString& seat) override { run_->wentQuiet(seat); }
-    void showStep(const QString& detail) override { set(SessionPhase::connecting, detail); }
 
     SessionControllerSetup setup_;
     QString hostPin_;
@@ -192,6 +171,8 @@ private:
     std::optional<QString> detail_;
     bool closed_ = false;
 
+    // Before the parts, so it goes after them: they reach it until they are gone.
+    std::unique_ptr<Hosts> hosts_;
     std::unique_ptr<SessionRun> run_;
     std::unique_ptr<ContactExchange> contacts_;
     std::unique_ptr<SharedContacts> shared_;
