@@ -3,11 +3,10 @@ Ben's page from her friends list, unfolds its Battery card and switches on the s
 the charging switch appears, and the service holds the share. Switching on the charging switch
 too is kept on the service as well."""
 
-import time
 import unittest
 
 from velto_driver import (UiTestCase, bring_to_front, call_service, log_in_to_home, open_friend_from_contacts, press,
-                          pressable, register_member, start_keyring, wait_for)
+                          pressable, register_member, start_keyring, wait_for, wait_until)
 import velto_driver
 
 CHARGING = "Also share whether it is charging"
@@ -16,15 +15,6 @@ CHARGING = "Also share whether it is charging"
 def shares_of(service, member):
     return {share["userId"]: share["charging"]
             for share in call_service(service, "/api/battery/shares", token=member.token)["shares"]}
-
-
-def wait_until(condition, what, timeout=20):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(what)
-        velto_driver._pump()
-        time.sleep(0.2)
 
 
 class BatteryShareTest(UiTestCase):
@@ -49,11 +39,11 @@ class BatteryShareTest(UiTestCase):
         press(share)
         charging = wait_for(anna, "check box", CHARGING, timeout=10)
         wait_until(lambda: shares_of(service, anna_member) == {ben_member.user_id: False},
-                   "the service never held the share")
+                   "the service holding the share", timeout=20)
 
         press(charging)
         wait_until(lambda: shares_of(service, anna_member) == {ben_member.user_id: True},
-                   "the service never held the charging share")
+                   "the service holding the charging share", timeout=20)
         # Folded again, the card's summary says so.
         press(pressable(anna, "Battery"))
         wait_for(anna, "label", "You share: percent and charging", timeout=20)

@@ -12,12 +12,11 @@ show the call's line."""
 
 import re
 import subprocess
-import time
 import unittest
 
 from velto_driver import (bring_to_front, click, find, greet, log_in_at_chats, make_friends, _name, open_chat_row,
                           press, pressable, _pump, register_member, _role, set_environment, _showing, start_keyring,
-                          UiTestCase, wait_for, wait_for_line, wait_for_starting, _wait_until, _walk)
+                          UiTestCase, wait_for, wait_for_line, wait_for_starting, wait_until, _wait_until, _walk)
 from private_sound import start_private_sound, playback_streams, loudest_of_a_second
 
 # The talk time, alone or before the route words ("0:07 · Connected directly").
@@ -34,15 +33,15 @@ def recording_clients():
 def plays_sound(app, timeout):
     """A second recorded from one of the program's playback streams is not silent, once one is:
     the sentence said on the other side, with a second of silence after it, reaches this side."""
-    deadline = time.monotonic() + timeout
     heard = {}
-    while time.monotonic() < deadline:
+
+    def loud():
         for stream in playback_streams(app.process.pid):
             heard[stream] = loudest_of_a_second(stream)
             if heard[stream] > 300:
-                return
-        time.sleep(0.1)
-    raise AssertionError(f"the program's playback is silent: loudest samples {heard}")
+                return True
+        return False
+    wait_until(loud, "sound from the program's playback", timeout, lambda: f"loudest samples {heard}")
 
 
 def talk_time(root, timeout):
@@ -66,14 +65,11 @@ def seconds(words):
 def counts_on(root, timeout):
     """The talk time under root moves on; the later reading."""
     first = seconds(talk_time(root, timeout))
-    deadline = time.monotonic() + timeout
-    while True:
+
+    def later():
         now = seconds(talk_time(root, timeout))
-        if now > first:
-            return now
-        if time.monotonic() > deadline:
-            raise AssertionError(f"the talk time stays at {first} s")
-        time.sleep(0.5)
+        return now if now > first else None
+    return wait_until(later, f"the talk time moving on from {first} s", timeout)
 
 
 class CallTest(UiTestCase):

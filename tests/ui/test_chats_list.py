@@ -6,12 +6,11 @@ picture opens her own profile page."""
 
 import ctypes
 import ctypes.util
-import time
 import unittest
 
 from velto_driver import (UiTestCase, _accessibility, _name, _pump, _role, _showing, _walk, click, go_back, greet,
                           is_enabled, log_in_at_chats, make_friends, register_member, start_keyring, texts, wait_for,
-                          wait_for_starting)
+                          wait_for_starting, wait_until)
 
 ROW = "list item"
 
@@ -29,14 +28,11 @@ def chats_of(names):
 
 
 def wait_for_rows(window, check, what, timeout=30):
-    deadline = time.monotonic() + timeout
-    while True:
+    def passing():
         rows = chat_rows(window)
-        if check([name for name, _ in rows]):
-            return rows
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}; the rows read {[name for name, _ in rows]}; the window shows {texts(window)}")
-        time.sleep(0.3)
+        return rows if rows and check([name for name, _ in rows]) else None
+    return wait_until(passing, what, timeout, lambda: f"the rows read {[name for name, _ in chat_rows(window)]}; "
+                                                      f"the window shows {texts(window)}")
 
 
 class ChatsListTest(UiTestCase):

@@ -4,11 +4,10 @@ Ben, and sends it. The service holds her Feed post of one made picture, Ben's de
 from her, and back on the tab her draft says "Posted"; her other device lists it in her account
 and brings it in."""
 
-import time
 import unittest
 
 from velto_driver import (UiTestCase, bring_to_front, call_service, click, go_back, log_in_to_home, make_friends, press, pressable, register_member,
-                          start_keyring, type, wait_for, wait_for_alert, wait_for_starting)
+                          start_keyring, type, wait_for, wait_for_alert, wait_for_starting, wait_until)
 
 WORDS = "Sunny at the lake"
 
@@ -43,13 +42,9 @@ class CreateTest(UiTestCase):
         posts = call_service(service, "/api/statuses/mine", token=anna_member.token)["statuses"]
         self.assertEqual(len(posts), 1)
         self.assertEqual([item["mime"] for item in posts[0]["items"]], ["image/png"])
-        deadline = time.monotonic() + 60
-        while True:
-            chats = ben.run("chat_list", {}, "chat_list")["conversations"]
-            if any(chat["key"] == f"u{anna_member.user_id}" and chat["lines"] > 0 for chat in chats):
-                break
-            self.assertLess(time.monotonic(), deadline, "Anna's post did not reach Ben as a chat")
-            time.sleep(1)
+        wait_until(lambda: any(chat["key"] == f"u{anna_member.user_id}" and chat["lines"] > 0
+                               for chat in ben.run("chat_list", {}, "chat_list")["conversations"]),
+                   "Anna's post reaching Ben as a chat", timeout=60)
 
         # Back on the tab, the draft says it was posted.
         go_back(anna)

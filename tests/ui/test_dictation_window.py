@@ -5,7 +5,6 @@ composer's Actions tray and types on while it listens; what she typed stays, the
 go where dictation started, and Ben reads the line she sends."""
 
 import os
-import time
 import unittest
 
 from velto_driver import (_accessibility, _text_of, bring_to_front, click, open_chat, press, tree, type, UiTestCase,
@@ -16,12 +15,13 @@ KEY_WORD = "weather"
 END_KEY = 0xFF57
 
 
-def keys(text):
-    """Types `text` key by key where the keyboard focus is, as a member does."""
+def keys(box, text):
+    """Types `text` key by key into the box, which has the keyboard focus, as a member does; each
+    key is in before the next goes."""
     pyatspi = _accessibility()
-    for char in text:
+    for at, char in enumerate(text):
         pyatspi.Registry.generateKeyboardEvent(ord(char), None, pyatspi.KEY_SYM)
-        time.sleep(0.05)
+        wait_for_text(box, lambda shown: shown.endswith(text[:at + 1]), f"the typed {text[:at + 1]!r}", timeout=15)
 
 
 def wait_for_text(box, check, what, timeout=60):
@@ -54,8 +54,7 @@ class DictationWindowTest(UiTestCase):
         box.queryComponent().grabFocus()
         pyatspi = _accessibility()
         pyatspi.Registry.generateKeyboardEvent(END_KEY, None, pyatspi.KEY_SYM)
-        keys(" thanks")
-        wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed", timeout=15)
+        keys(box, " thanks")
         press(stop)
         wait_gone(anna, "push button", "Stop", timeout=15)
         text = wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed", timeout=5)

@@ -16,16 +16,8 @@ from velto_driver import (UiTestCase, call_service, choose_in_profile_menu, pres
 
 def wait_for_ending(window, suffix, timeout=20):
     """The settings' account row: its name is the member's name, if any, before the words."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        velto_driver._pump()
-        window.clear_cache()
-        for node, _ in velto_driver._walk(window):
-            if velto_driver._role(node) == "push button" and velto_driver._name(node).endswith(suffix) \
-                    and velto_driver._showing(node):
-                return node
-        time.sleep(0.2)
-    raise velto_driver.ControlNotFound(f"no push button ending '{suffix}'")
+    return velto_driver.wait_named(window, lambda role, name: role == "push button" and name.endswith(suffix),
+                                   f"push button ending '{suffix}'", timeout)
 
 
 class FindDeviceTest(UiTestCase):

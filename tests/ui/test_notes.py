@@ -12,19 +12,16 @@ Sharing: Anna shares a list with Ben to view from the note's ⚡ button; Ben ope
 card in their chat and sees it read-only; Anna stops sharing, and Ben's copy goes at his next
 sync."""
 
-import ctypes
-import ctypes.util
 import os
 import re
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 import urllib.error
 import zlib
 
-from velto_driver import (UiTestCase, _accessibility, bring_to_front, call_service, click, find_all, go_back,
+from velto_driver import (UiTestCase, _accessibility, bring_to_front, call_service, click, drag_through, find_all, go_back,
                           is_enabled, log_in_to_home, open_chat, press, register_member, start_keyring, type, wait_for,
                           wait_for_starting, wait_until)
 
@@ -66,14 +63,11 @@ class NotesTest(UiTestCase):
         other = self.start_client_driver(service)
         other.start()
         other.sign_in(robin.number, robin.handle, robin.password)
-        deadline = time.monotonic() + 60
-        while True:
+        def synced_texts():
             other.run("notes_sync", {}, "notes_synced", timeout=60)
-            texts = [note["text"] for note in other.run("notes_list", {}, "notes_listed")["notes"]]
-            if any("Milk" in text and "Bread" in text for text in texts):
-                break
-            self.assertLess(time.monotonic(), deadline, f"the list did not reach the other device: {texts}")
-            time.sleep(1)
+            return [note["text"] for note in other.run("notes_list", {}, "notes_listed")["notes"]]
+        wait_until(lambda: any("Milk" in text and "Bread" in text for text in synced_texts()),
+                   "the list reaching the other device", timeout=60, detail=lambda: f"it holds {synced_texts()}")
 
         # The note again: a spreadsheet from the ⚡ button, a formula, and the PDF.
         press(row)
@@ -101,15 +95,12 @@ class NotesTest(UiTestCase):
         self.assertEqual(name.queryText().getText(0, -1), f"{TITLE}.pdf", "the chooser offers the note's title")
         type(name, saved)
         press(wait_for(chooser, "push button", "Save"))
-        deadline = time.monotonic() + 20
-        while True:
+
+        def saved_words():
             read = subprocess.run(["pdftotext", saved, "-"], capture_output=True, text=True) \
                 if os.path.exists(saved) else None
-            if read is not None and read.returncode == 0:
-                break
-            self.assertLess(time.monotonic(), deadline, "the PDF was not saved")
-            time.sleep(0.5)
-        words = read.stdout
+            return read.stdout if read is not None and read.returncode == 0 else None
+        words = wait_until(saved_words, "the PDF saved", timeout=20)
         for shown in ("Groceries", "Milk", "Bread", "42", "Eggs"):
             self.assertIn(shown, words)
         self.assertNotIn("=A1*21", words, "a sheet prints its values, not its formulas")
@@ -243,10 +234,7 @@ class NotesTest(UiTestCase):
         return holder.name
 
     def wait_for_count(self, window, role, name, count, timeout=10):
-        deadline = time.monotonic() + timeout
-        while len(find_all(window, role, name)) < count:
-            self.assertLess(time.monotonic(), deadline, f"no {count} {role}s '{name}'")
-            time.sleep(0.2)
+        wait_until(lambda: len(find_all(window, role, name)) >= count, f"{count} {role}s '{name}'", timeout)
 
 
 def solid_png(width, height, colour):
@@ -262,25 +250,9 @@ def draw_across(control):
     """A stroke with the mouse held down across the middle of the control, as a member signs."""
     pyatspi = _accessibility()
     box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    display = ctypes.c_void_p(x.XOpenDisplay(None))
-    try:
-        middle = box.y + box.height // 2
-        points = [(box.x + box.width * step // 10, middle + (box.height // 5 if step % 2 else -box.height // 5))
-                  for step in range(2, 9)]
-        xtest.XTestFakeMotionEvent(display, -1, points[0][0], points[0][1], 0)
-        xtest.XTestFakeButtonEvent(display, 1, True, 0)
-        x.XSync(display, False)
-        for point_x, point_y in points[1:]:
-            xtest.XTestFakeMotionEvent(display, -1, point_x, point_y, 0)
-            x.XSync(display, False)
-            time.sleep(0.05)
-        xtest.XTestFakeButtonEvent(display, 1, False, 0)
-        x.XSync(display, False)
-    finally:
-        x.XCloseDisplay(display)
+    middle = box.y + box.height // 2
+    drag_through(control, [(box.x + box.width * step // 10, middle + (box.height // 5 if step % 2 else -box.height // 5))
+                           for step in range(2, 9)])
 
 
 if __name__ == "__main__":

@@ -4,12 +4,11 @@ her; in Anna's chats list his row's quick actions show his picture with the post
 opens his page on its posts card, open; she opens the post from the card, reacts and replies, and
 the service holds her reaction and reply for Ben."""
 
-import time
 import unittest
 
 from velto_driver import (UiTestCase, _role, _walk, bring_to_front, call_service, log_in_to_home, make_friends,
                           press, pressable, register_member, start_keyring, tree, type, wait_for, wait_for_alert,
-                          wait_for_any, wait_for_description, wait_for_starting)
+                          wait_for_any, wait_for_description, wait_for_starting, wait_until)
 
 TITLE, TEXT, REPLY = "Sunday bike ride", "Meet at the bridge at ten.", "I will bring snacks"
 QUICK_ACTIONS = "Chat, call, video message, voice note"
@@ -19,15 +18,11 @@ POSTS_BADGE = "New post: press to see their posts"
 def posts_badge(header, timeout=30):
     """The picture inside a quick-actions header whose post badge opens the member's posts card:
     it reads as a push button that says so."""
-    deadline = time.monotonic() + timeout
-    while True:
+    def badge():
         header.clear_cache()
-        for node, _ in _walk(header):
-            if _role(node) == "push button" and POSTS_BADGE in (node.description or ""):
-                return node
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no posts badge in the header:\n{tree(header)}")
-        time.sleep(0.2)
+        return next((node for node, _ in _walk(header)
+                     if _role(node) == "push button" and POSTS_BADGE in (node.description or "")), None)
+    return wait_until(badge, "a posts badge in the header", timeout, lambda: f"the header:\n{tree(header)}")
 
 
 class PostsTest(UiTestCase):
@@ -70,10 +65,8 @@ class PostsTest(UiTestCase):
         replies = call_service(service, f"/api/statuses/{posted['id']}/replies", token=ben_member.token)
         self.assertIn(REPLY, str(replies["replies"]))
         # The reaction went first, on its own call.
-        deadline = time.monotonic() + 30
-        while not call_service(service, "/api/statuses/mine", token=ben_member.token)["statuses"][0].get("reactions"):
-            self.assertLess(time.monotonic(), deadline, "Anna's reaction did not reach the service")
-            time.sleep(0.5)
+        wait_until(lambda: call_service(service, "/api/statuses/mine", token=ben_member.token)["statuses"][0].get("reactions"),
+                   "Anna's reaction reaching the service", timeout=30)
 
 
 if __name__ == "__main__":

@@ -6,12 +6,11 @@ then the words Anna's device wrote down from it."""
 
 import os
 import re
-import time
 import unittest
 
 from velto_driver import (_name, _pump, _role, _showing, _walk, bring_to_front, call_service, log_in_at_chats,
                           make_friends, open_chat, press, register_member, screenshot, start_keyring, tree,
-                          UiTestCase, wait_for, wait_for_starting)
+                          UiTestCase, wait_for, wait_for_starting, wait_until)
 
 ROW = "list item"
 # The source says "the weather is cold" with a second's pause between.
@@ -58,17 +57,13 @@ class VoiceNoteWindowsTest(UiTestCase):
         bring_to_front(ben_app)
         open_chat(ben, anna_member.pin)
         note = re.compile(r"Voice note · (\d+):(\d\d)(?:, (.*))?, ")
-        seen = None
-        deadline = time.monotonic() + 180
-        while time.monotonic() < deadline:
-            found = [note.search(name) for name in rows(ben)]
-            found = [match for match in found if match]
-            if found:
-                seen = found[-1]
-                if seen.group(3):
-                    break
-            time.sleep(1)
-        if seen is None or not seen.group(3):
+
+        def with_words():
+            found = [match for match in map(note.search, rows(ben)) if match]
+            return found[-1] if found and found[-1].group(3) else None
+        try:
+            seen = wait_until(with_words, "a voice note with words in Ben's chat", timeout=180)
+        except AssertionError:
             shot = screenshot(ben, "voice note")
             self.fail(f"no voice note with words in Ben's chat (screenshot {shot}):\n{tree(ben)}")
         seconds = int(seen.group(1)) * 60 + int(seen.group(2))
