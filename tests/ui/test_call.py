@@ -26,7 +26,7 @@ CALL_PAGE = "Velto call"
 
 def recording_clients():
     """The sound server's recording streams, one line each."""
-    listed = subprocess.run(["pactl", "list", "short", "source-outputs"], capture_output=True, text=True, timeout=20)
+    listed = subprocess.run(["pactl", "list", "short", "source-outputs"], capture_output=True, text=True)
     return [line for line in listed.stdout.splitlines() if line.strip()]
 
 
@@ -95,14 +95,14 @@ class CallTest(UiTestCase):
         # Anna calls from her chat with Ben and confirms the call.
         bring_to_front(anna_app)
         open_chat_row(anna, ben_member.pin)
-        press(wait_for(anna, "push button", "Velto call", timeout=20))
-        press(wait_for_starting(anna, "Velto call ", "push button", timeout=20))
+        press(wait_for(anna, "push button", "Velto call"))
+        press(wait_for_starting(anna, "Velto call ", "push button"))
 
         # Ben's window rings; he accepts.
         bring_to_front(ben_app)
         press(wait_for(ben, "push button", "Accept", timeout=60))
-        counts_on(wait_for(ben, "filler", CALL_PAGE, timeout=20), 60)
-        counts_on(wait_for(anna, "filler", CALL_PAGE, timeout=20), 60)
+        counts_on(wait_for(ben, "filler", CALL_PAGE), 60)
+        counts_on(wait_for(anna, "filler", CALL_PAGE), 60)
         # Both programs take their sound from the private server's microphone, and each plays
         # what the other says.
         self.assertEqual(len(recording_clients()), 2, recording_clients())
@@ -112,25 +112,25 @@ class CallTest(UiTestCase):
         # Anna sets the audio quality from the More sheet: her page says it holds for both of
         # them, and Ben's page tells him what she chose.
         bring_to_front(anna_app)
-        press(wait_for(anna, "push button", "More", timeout=20))
-        press(pressable(anna, "Quality", timeout=20))
-        wait_for(anna, "label", "Audio quality", timeout=20)  # a voice call's quality is its sound's
-        press(pressable(anna, "Data saver", timeout=20))
-        wait_for_starting(anna, "Audio quality set to Data saver for both of you.", timeout=20)
-        wait_for_starting(ben, f"{anna_member.pin} set the audio quality to Data saver.", timeout=20)
+        press(wait_for(anna, "push button", "More"))
+        press(pressable(anna, "Quality"))
+        wait_for(anna, "label", "Audio quality")  # a voice call's quality is its sound's
+        press(pressable(anna, "Data saver"))
+        wait_for_starting(anna, "Audio quality set to Data saver for both of you.")
+        wait_for_starting(ben, f"{anna_member.pin} set the audio quality to Data saver.")
 
         # Anna shrinks her page: the floating window counts on over her chat and leads back.
         bring_to_front(anna_app)
-        press(wait_for(anna, "push button", "Shrink the call", timeout=20))
-        floating = wait_for(anna, "filler", "Return to the call", timeout=20)
-        wait_for(anna, "text", "Message", timeout=20)
+        press(wait_for(anna, "push button", "Shrink the call"))
+        floating = wait_for(anna, "filler", "Return to the call")
+        wait_for(anna, "text", "Message")
         counts_on(floating, 30)
         click(floating)
-        wait_for(anna, "push button", "Shrink the call", timeout=20)
+        wait_for(anna, "push button", "Shrink the call")
         self.assertIsNone(find(anna, "filler", "Return to the call"), "the floating window stays over the page")
 
         # Anna hangs up; both chats show the call's line.
-        press(wait_for(anna, "push button", "Hang up", timeout=20))
+        press(wait_for(anna, "push button", "Hang up"))
         wait_for_line(anna, lambda row: row.startswith("You: Outgoing Velto call, "), "for the call", timeout=60)
         bring_to_front(ben_app)
         if find(ben, "text", "Message") is None:

@@ -7,7 +7,8 @@ import unittest
 
 import velto_driver
 from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, choose_in_profile_menu, find, go_back, log_in, press, pressable, register_member, screenshot,
-                          start_keyring, type, wait_for, wait_for_alert, wait_for_any, wait_for_home, wait_for_starting)
+                          start_keyring, type, wait_for, wait_for_alert, wait_for_any, wait_for_home, wait_for_starting,
+                          wait_gone, wait_named, _name)
 
 OWN_PIN = "walnut-harbour-42"
 SEALED_LINE = "Sealed before your new device"
@@ -62,6 +63,11 @@ class DeviceApprovalTest(UiTestCase):
         chip = [("push button", f"{name} wants to be your friend. Show to accept or decline") for name in names]
         press(wait_for_any(window, chip, timeout=30)[1])
         press(wait_for(window, "push button", "Accept"))
+        # A new friend comes with the question whether they are a trusted one, over the page.
+        question = wait_named(window, lambda role, name: role == "label" and name.endswith(" a trusted friend?"),
+                              "the trusted friend question")
+        press(wait_for(window, "push button", "No"))
+        wait_gone(window, "label", _name(question))
         go_back(window)
 
     def approve_from_picture(self, app, window, picture):

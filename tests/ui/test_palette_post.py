@@ -61,6 +61,9 @@ class PalettePostTest(UiTestCase):
         app = self.start_app(service)
         anna = log_in_to_home(app, anna_member)
         bring_to_front(app)
+        # The reminder to practise the log-in comes a moment after it and takes the banner's
+        # place: it is in before the banners this test reads.
+        wait_for_alert(anna, "Welcome")
         self.assertFalse(kept_in(app.home, PALETTE["n"]), "the palette was kept before it was used")
         press(pressable(anna, "Feed", timeout=30))
         press(wait_for(anna, "push button", "Use this palette", timeout=60))

@@ -48,8 +48,8 @@ class VoiceNoteWindowsTest(UiTestCase):
         wait_for(anna, "label", f"Record a voice note for {ben_member.pin}?")
         press(wait_for(anna, "push button", "Record"))
         # The bar counts while it records; a few seconds of the sentence.
-        wait_for_starting(anna, "Recording, 0:0", timeout=20)
-        wait_for_starting(anna, "Recording, 0:05", timeout=30)
+        wait_for_starting(anna, "Recording, 0:0")
+        wait_for_starting(anna, "Recording, 0:05")
         press(wait_for(anna, "push button", "Send it, or attach it to your message"))
 
         # Ben's chat with Anna shows her voice note with its length, then the words her device

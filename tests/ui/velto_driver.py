@@ -482,7 +482,20 @@ def type(control, text):  # noqa: A001 - the driver's verb, as a test reads it
 
 
 def press(control):
-    """Presses a control through its action interface (its press or click action)."""
+    """Presses a control through its action interface (its press or click action). A control
+    made again between the look and the press (a bar rebuilt as its page settles) is gone from
+    the bus: the one of the same role and name that shows now is pressed, as a member would."""
+    from gi.repository import GLib
+    role, name, window = _role(control), _name(control), _window_of(control)
+    try:
+        _press_action(control)
+    except (GLib.GError, AssertionError):
+        if window is None or _safe(control.getRoleName) is not None:
+            raise
+        _press_action(wait_for(window, role, name))
+
+
+def _press_action(control):
     action = _safe(control.queryAction)
     count = _safe(lambda: action.nActions, 0) if action is not None else 0
     names = [_safe(lambda: action.getName(i), "") for i in range(count)]
