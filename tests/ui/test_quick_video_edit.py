@@ -123,8 +123,11 @@ class QuickVideoEditTest(UiTestCase):
         wait_until(lambda: own_video_rows(window, 2), "the new video's line", timeout=60)
 
         # The editor's file and the chat's copy of it are the same video: the newest will do.
+        # The editor's own working files in the program's scratch folder are left out: a
+        # loaded machine may still be writing or removing one.
+        scratch = os.path.join(app.home, "tmp") + os.sep
         made = sorted((path for path in glob.glob(os.path.join(app.home, "**", "*.mp4"), recursive=True)
-                       if os.path.getmtime(path) >= sent_before), key=os.path.getmtime)
+                       if not path.startswith(scratch) and os.path.getmtime(path) >= sent_before), key=os.path.getmtime)
         self.assertTrue(made, "no edited video under the program's home")
         seconds, width, height = probe(made[-1])
         self.assertAlmostEqual(seconds, TRIMMED_SECONDS, delta=0.3)

@@ -10,11 +10,17 @@ import unittest
 
 from velto_driver import (_name, _pump, _role, _showing, _walk, bring_to_front, call_service, log_in_at_chats,
                           make_friends, open_chat, press, register_member, screenshot, start_keyring, tree,
-                          UiTestCase, wait_for, wait_for_starting, wait_until)
+                          UiTestCase, wait_for, wait_for_starting, wait_named, wait_until)
 
 ROW = "list item"
 # The source says "the weather is cold" with a second's pause between.
 SENTENCE_WORDS = {"weather", "cold"}
+
+
+def recorded_seconds(name):
+    """The seconds a recording bar's words ("Recording, 0:07") count, or -1 for other words."""
+    counted = re.match(r"Recording, (\d+):(\d\d)", name)
+    return int(counted.group(1)) * 60 + int(counted.group(2)) if counted else -1
 
 
 def rows(window):
@@ -49,7 +55,8 @@ class VoiceNoteWindowsTest(UiTestCase):
         press(wait_for(anna, "push button", "Record"))
         # The bar counts while it records; a few seconds of the sentence.
         wait_for_starting(anna, "Recording, 0:0")
-        wait_for_starting(anna, "Recording, 0:05")
+        # A loaded machine may draw the count a second late and skip a number.
+        wait_named(anna, lambda role, name: recorded_seconds(name) >= 5, "the bar at five seconds or more")
         press(wait_for(anna, "push button", "Send it, or attach it to your message"))
 
         # Ben's chat with Anna shows her voice note with its length, then the words her device

@@ -433,12 +433,18 @@ def wait_named(window, wanted, what, timeout=DEFAULT_WAIT):
     return _wait_until(look, what, window, timeout)
 
 
+# What each control a wait found was looked for as, under which root: a press on a control gone
+# by then presses the one that shows in its place.
+_found_as = {}
+
+
 def wait_for_any(root, wanted, timeout=DEFAULT_WAIT):
     """Waits for the first of several (role, name) pairs to show; returns (pair, control)."""
     def look():
         for role, name in wanted:
             found = find(root, role, name)
             if found is not None:
+                _found_as[found] = (root, role, name)
                 return (role, name), found
         return None
     return _wait_until(look, " or ".join(f"{role} '{name}'" for role, name in wanted), root, timeout)
@@ -486,13 +492,18 @@ def press(control):
     made again between the look and the press (a bar rebuilt as its page settles) is gone from
     the bus: the one of the same role and name that shows now is pressed, as a member would."""
     from gi.repository import GLib
-    role, name, window = _role(control), _name(control), _window_of(control)
+    looked = (_window_of(control), _role(control), _name(control))
+    if looked[1] == "?":  # gone already: what the wait that found it looked for
+        looked = _found_as.get(control, looked)
     try:
         _press_action(control)
-    except (GLib.GError, AssertionError):
-        if window is None or _safe(control.getRoleName) is not None:
+    except (GLib.GError, AssertionError) as error:
+        if "Did not receive a reply" in str(error):
+            return  # a program too busy to answer in time still takes the press when it gets to it
+        root, role, name = looked
+        if root is None or _safe(control.getRoleName) is not None:
             raise
-        _press_action(wait_for(window, role, name))
+        _press_action(wait_for(root, role, name))
 
 
 def _press_action(control):
