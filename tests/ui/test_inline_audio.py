@@ -93,7 +93,7 @@ class InlineAudioTest(UiTestCase):
         press(cards[0][1])
         wait_until(lambda: [name for name, _, _ in players(anna)] == ["Pause", "Play"], "the first card plays", 30)
         first = position(players(anna)[0][2])
-        wait_until(lambda: position(players(anna)[0][2]) > first, "the playback position moves on", 30)
+        wait_until(lambda: position(players(anna)[0][2]) > first, "the playback position moves on")
         heard = {}
 
         def sounds():
@@ -102,11 +102,11 @@ class InlineAudioTest(UiTestCase):
                 if heard[stream] > 300:
                     return True
             return False
-        wait_until(sounds, f"sound from Anna's program (loudest samples {heard})", 30)
+        wait_until(sounds, f"sound from Anna's program (loudest samples {heard})")
 
         # The other card's Play stops the first: one player at a time.
         press(players(anna)[1][1])
-        wait_until(lambda: [name for name, _, _ in players(anna)] == ["Play", "Pause"], "the second card takes over", 30)
+        wait_until(lambda: [name for name, _, _ in players(anna)] == ["Play", "Pause"], "the second card takes over")
 
 
 if __name__ == "__main__":

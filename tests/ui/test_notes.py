@@ -23,7 +23,7 @@ import zlib
 
 from velto_driver import (DEFAULT_WAIT, UiTestCase, _accessibility, bring_to_front, call_service, click, drag_through, find_all, go_back,
                           is_enabled, log_in_to_home, open_chat, press, register_member, start_keyring, type, wait_for,
-                          wait_for_starting, wait_until)
+                          wait_for_alert, wait_for_starting, wait_until)
 
 TITLE = "Groceries"
 ADD_SHEET = "Cells with sums such as =A1+B1 and =SUM(A1:A10)"
@@ -168,7 +168,7 @@ class NotesTest(UiTestCase):
         press(wait_for(anna, "push button", "Add a person"))
         press(wait_for(anna, "check box", ben_member.pin))
         press(wait_for(anna, "push button", "Can view"))
-        wait_for_starting(anna, "Shared with")
+        wait_for_alert(anna, "Shared with ")
 
         # Ben opens it from the card in his chat with Anna, and may only read it.
         bring_to_front(ben_app)
