@@ -32,21 +32,21 @@ class BatteryShareTest(UiTestCase):
         bring_to_front(app)
         open_friend_from_contacts(self, app, anna, ben_member.pin)
 
-        wait_for(anna, "label", "You share: off", timeout=20)
+        wait_for(anna, "label", "You share: off")
         press(pressable(anna, "Battery"))
-        share = wait_for(anna, "check box", f"Share my battery with {ben_member.pin}", timeout=10)
+        share = wait_for(anna, "check box", f"Share my battery with {ben_member.pin}")
         self.assertIsNone(velto_driver.find(anna, "check box", CHARGING), "no charging switch before the share")
         press(share)
-        charging = wait_for(anna, "check box", CHARGING, timeout=10)
+        charging = wait_for(anna, "check box", CHARGING)
         wait_until(lambda: shares_of(service, anna_member) == {ben_member.user_id: False},
-                   "the service holding the share", timeout=20)
+                   "the service holding the share")
 
         press(charging)
         wait_until(lambda: shares_of(service, anna_member) == {ben_member.user_id: True},
-                   "the service holding the charging share", timeout=20)
+                   "the service holding the charging share")
         # Folded again, the card's summary says so.
         press(pressable(anna, "Battery"))
-        wait_for(anna, "label", "You share: percent and charging", timeout=20)
+        wait_for(anna, "label", "You share: percent and charging")
 
 
 if __name__ == "__main__":

@@ -56,7 +56,7 @@ class ChatsListTest(UiTestCase):
 
         # A click on Cleo's chat opens it; back on the list, Ben writes again.
         click(next(node for name, node in rows if "hello from cleo" in name))
-        wait_for(window, "push button", "Back", timeout=20)
+        wait_for(window, "push button", "Back")
         go_back(window)
         wait_for_rows(window, lambda names: len(chats_of(names)) == 2, "the list is back")
         ben.chat_send(anna_id, "are you there")
@@ -76,14 +76,14 @@ class ChatsListTest(UiTestCase):
         rows = wait_for_rows(window, lambda names: any("Hello!" in name for name in names), "Ben's chat is listed")
         click_picture(next(node for name, node in rows if "Hello!" in name))
         # From the chat's row: the page's chat actions are on.
-        pin = wait_for_starting(window, "Pin to top", timeout=30)
+        pin = wait_for_starting(window, "Pin to top")
         self.assertTrue(is_enabled(pin), texts(window))
         go_back(window)
 
         rows = wait_for_rows(window, lambda names: any(name.startswith("Yourself") for name in names), "Yourself is listed")
         click_picture(next(node for name, node in rows if name.startswith("Yourself")))
         # The own profile page, titled "Profile", with the member's public pins.
-        wait_for(window, "label", "Profile", timeout=30)
+        wait_for(window, "label", "Profile")
         wait_for(window, "label", "Your public pins")
 
 

@@ -28,14 +28,14 @@ class CreateTest(UiTestCase):
         anna_app = self.start_app(service)
         anna = log_in_to_home(anna_app, anna_member)
         bring_to_front(anna_app)
-        press(pressable(anna, "Create", timeout=30))
-        press(wait_for(anna, "push button", "Text screen", timeout=30))
-        type(wait_for(anna, "text", "Words", timeout=30), WORDS)
+        press(pressable(anna, "Create"))
+        press(wait_for(anna, "push button", "Text screen"))
+        type(wait_for(anna, "text", "Words"), WORDS)
         press(wait_for(anna, "push button", "OK"))
-        press(wait_for(anna, "push button", "Next", timeout=20))
+        press(wait_for(anna, "push button", "Next"))
         press(wait_for(anna, "push button", "Send to…", timeout=60))
-        click(wait_for_starting(anna, ben_member.pin, "list item", timeout=30))
-        press(wait_for(anna, "push button", "Send (2)", timeout=20))
+        click(wait_for_starting(anna, ben_member.pin, "list item"))
+        press(wait_for(anna, "push button", "Send (2)"))
         wait_for_alert(anna, "Posted to your Feed.", timeout=60)
 
         # The post in the service: Anna's, with the one made picture.
@@ -48,7 +48,7 @@ class CreateTest(UiTestCase):
 
         # Back on the tab, the draft says it was posted.
         go_back(anna)
-        tile = wait_for(anna, "push button", "Draft 1", timeout=30)
+        tile = wait_for(anna, "push button", "Draft 1")
         self.assertTrue(tile.description.startswith("Posted"), tile.description)
 
         # Her other device finds the draft in her account and brings it in, posted.

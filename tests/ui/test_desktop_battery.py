@@ -22,7 +22,7 @@ class MockUPower:
         self.process = subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "upower"],
                                         stdout=subprocess.DEVNULL)
         bus = dbus.SystemBus()
-        wait_until(lambda: bus.name_has_owner("org.freedesktop.UPower"), "the mock UPower on the bus", timeout=10)
+        wait_until(lambda: bus.name_has_owner("org.freedesktop.UPower"), "the mock UPower on the bus")
         self.mock = dbus.Interface(bus.get_object("org.freedesktop.UPower", "/org/freedesktop/UPower"),
                                    "org.freedesktop.DBus.Mock")
 

@@ -43,11 +43,11 @@ class DictationWindowTest(UiTestCase):
         bring_to_front(anna_app)
         box = open_chat(anna, ben_member.pin)
         type(box, "Note:")
-        press(wait_for(anna, "push button", "Actions", timeout=15))
-        click(wait_for(anna, "check box", "Dictate", timeout=15))
+        press(wait_for(anna, "push button", "Actions"))
+        click(wait_for(anna, "check box", "Dictate"))
         # The bar shows at once, over the message box, while the model gets ready.
-        stop = wait_for(anna, "push button", "Stop", timeout=10)
-        box = wait_for(anna, "text", "Message", timeout=10)
+        stop = wait_for(anna, "push button", "Stop")
+        box = wait_for(anna, "text", "Message")
         wait_for_text(box, lambda text: KEY_WORD in text.lower(), f"the heard '{KEY_WORD}'")
 
         # While it listens, Anna types on at the end of the message.
@@ -56,16 +56,16 @@ class DictationWindowTest(UiTestCase):
         pyatspi.Registry.generateKeyboardEvent(END_KEY, None, pyatspi.KEY_SYM)
         keys(box, " thanks")
         press(stop)
-        wait_gone(anna, "push button", "Stop", timeout=15)
-        text = wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed", timeout=5)
+        wait_gone(anna, "push button", "Stop")
+        text = wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed")
         self.assertTrue(text.startswith("Note: "), text)
         self.assertIn(KEY_WORD, text.lower()[len("Note: "):-len(" thanks")], text)
 
-        press(wait_for(anna, "push button", "Send. Hold for more ways to send.", timeout=15))
+        press(wait_for(anna, "push button", "Send. Hold for more ways to send."))
         # The final words come a moment after Stop and may still change the dictated ones: what
         # went is Anna's own line.
         mine = next(row for row in wait_for_line(anna, lambda row: row.startswith("You: Note: ") and " thanks" in row,
-                                                 "of Anna's with her words", timeout=30)
+                                                 "of Anna's with her words")
                     if row.startswith("You: Note: ") and " thanks" in row)
         sent = mine[mine.index("Note: "):mine.index(" thanks") + len(" thanks")]
         self.assertIn(KEY_WORD, sent.lower(), sent)

@@ -65,7 +65,7 @@ class FileBeamTest(UiTestCase):
 
         def file_dialog():
             # A composer still settling lets a press go by: the member presses again.
-            press(wait_for(anna, "push button", "Photos and videos", timeout=15))
+            press(wait_for(anna, "push button", "Photos and videos"))
             try:
                 return wait_for(anna_app.accessible(), "text", "File name:", timeout=5)
             except ControlNotFound:
@@ -74,7 +74,7 @@ class FileBeamTest(UiTestCase):
         press(wait_for(anna_app.accessible(), "push button", "Attach"))
 
         # The question before the file goes phone to phone.
-        wait_for(anna, "label", "Too big to send the usual way", timeout=20)
+        wait_for(anna, "label", "Too big to send the usual way")
         press(wait_for(anna, "push button", "Connect and send"))
         shown_with(anna, "Sending to ", 20)
 
@@ -93,7 +93,7 @@ class FileBeamTest(UiTestCase):
         kept = glob.glob(os.path.join(ben_app.home, "**", "chat_beams", "*_holiday.mp4"), recursive=True)
         self.assertEqual(len(kept), 1, kept)
         self.assertEqual(digest(kept[0]), digest(film))
-        wait_for_starting(ben, anna_member.pin, ROW, timeout=30)
+        wait_for_starting(ben, anna_member.pin, ROW)
 
 
 if __name__ == "__main__":

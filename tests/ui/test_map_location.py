@@ -45,15 +45,15 @@ class MapLocationTest(UiTestCase):
         ben.chat_send_location(anna.user_id, LATITUDE, LONGITUDE, 30)
         ben.chat_send(anna.user_id, "See you there")
         open_chat_row(window, lambda name: "See you there" in name)
-        card = wait_for_row(window, "Ben: Location", timeout=30)
+        card = wait_for_row(window, "Ben: Location")
 
         # The card's still map at zoom 15 asks for the tile under the place.
         wait_for_tile(service, "/tiles/15/16169/10914.png", timeout=30)
 
         # Into the card's map, near the top of the bubble.
         click_at(card, 80, 60)
-        wait_for(window, "push button", "Copy address", timeout=30)
-        wait_for(window, "label", "Bath, England, BA1 1AA, United Kingdom", timeout=20)
+        wait_for(window, "push button", "Copy address")
+        wait_for(window, "label", "Bath, England, BA1 1AA, United Kingdom")
 
 
 if __name__ == "__main__":

@@ -118,13 +118,13 @@ class PhotoEditorTest(UiTestCase):
         # Anna sends the picture, as the attach flow does.
         bring_to_front(anna_app)
         open_chat(anna, ben_member.pin)
-        press(wait_for(anna, "push button", "Actions", timeout=15))
-        click(wait_for(anna, "check box", "Attach file", timeout=15))
-        click(pressable(anna, "Any file", timeout=15))
+        press(wait_for(anna, "push button", "Actions"))
+        click(wait_for(anna, "check box", "Attach file"))
+        click(pressable(anna, "Any file"))
         choose_file(anna_app, picture, "Attach")
-        wait_for(anna, "label", "Attach this photo?", timeout=15)
+        wait_for(anna, "label", "Attach this photo?")
         press(wait_for(anna, "push button", "Attach"))
-        press(wait_for(anna, "push button", "Send", timeout=15))
+        press(wait_for(anna, "push button", "Send"))
         wait_for_rows(anna, "You: Photo", 1)
 
         # A tap on her picture, at the right of its line, opens the viewer once the picture shows
@@ -138,7 +138,7 @@ class PhotoEditorTest(UiTestCase):
             except ControlNotFound:
                 return None
         press(wait_until(viewer, "the viewer of Anna's picture", timeout=DEFAULT_WAIT))
-        press(wait_for(anna, "push button", "Paint", timeout=30))
+        press(wait_for(anna, "push button", "Paint"))
         canvas = wait_named(anna, lambda role, name: name == "Photo being edited", "the editor's photo")
         area = box_of(canvas)
         middle_y = area.y + area.height / 2
@@ -148,7 +148,7 @@ class PhotoEditorTest(UiTestCase):
             wait_until(lambda: red_pixels(area) > before, "the stroke drawn on the photo")
         # The paint sub-editor's Done, then the editor's own.
         press(wait_for(anna, "push button", "Done"))
-        wait_for(anna, "push button", "Paint", timeout=15)
+        wait_for(anna, "push button", "Paint")
         press(wait_for(anna, "push button", "Done"))
         wait_for(anna, "label", "Edited picture", timeout=60)
         press(pressable(anna, "Send in this chat"))
@@ -189,9 +189,9 @@ class PhotoEditorTest(UiTestCase):
 
         choose_in_profile_menu(window, "Velto One Settings")
         press(wait_named(window, lambda role, name: role == "push button" and name.endswith("Profile, privacy and login"),
-                         "the profile card", timeout=30))
-        press(wait_for(window, "push button", "Change picture", timeout=30))
-        press(pressable(window, "Choose a photo", timeout=15))
+                         "the profile card"))
+        press(wait_for(window, "push button", "Change picture"))
+        press(pressable(window, "Choose a photo"))
         choose_file(app, picture, "Choose")
 
         # The profile editor: crop and rotate, then tune, and no paint; its crop opens square.
@@ -200,10 +200,10 @@ class PhotoEditorTest(UiTestCase):
         self.assertFalse([node for node, _ in _walk(window) if _name(node) == "Paint" and _showing(node)],
                          "the profile editor offers no paint")
         press(crop)
-        wait_named(window, lambda role, name: name == "1*1", "the square ratio", timeout=15)
+        wait_named(window, lambda role, name: name == "1*1", "the square ratio")
         # The crop's Done, then the editor's own.
         press(wait_for(window, "push button", "Done"))
-        wait_for(window, "push button", "Tune", timeout=15)
+        wait_for(window, "push button", "Tune")
         press(wait_for(window, "push button", "Done"))
         wait_for_alert(window, "Picture saved", timeout=60)
 

@@ -45,28 +45,28 @@ class PostsTest(UiTestCase):
         ben.chat_start()
         ben.chat_send(anna_member.user_id, "see my post")
         # Once her posts have synced his post waits for her, and his picture carries the badge.
-        wait_for_description(pressable(anna, "Feed", timeout=30), "1 new", timeout=60)
+        wait_for_description(pressable(anna, "Feed"), "1 new", timeout=60)
         # His chat's row carries the quick actions; their header shows his picture.
         press(wait_for(anna, "push button", QUICK_ACTIONS, timeout=60))
-        press(posts_badge(wait_for(anna, "push button", ben_member.pin, timeout=30)))
-        wait_for_starting(anna, "Posts (1)", timeout=30)
+        press(posts_badge(wait_for(anna, "push button", ben_member.pin)))
+        wait_for_starting(anna, "Posts (1)")
 
         # The card is open on his post; the post's page takes her reaction and her reply.
-        press(wait_for_starting(anna, f"New, {TITLE}", timeout=30))
-        press(wait_for(anna, "push button", "React \U0001F44D", timeout=30))
-        press(wait_for(anna, "push button", "Reply", timeout=30))
+        press(wait_for_starting(anna, f"New, {TITLE}"))
+        press(wait_for(anna, "push button", "React \U0001F44D"))
+        press(wait_for(anna, "push button", "Reply"))
         _, field = wait_for_any(anna, [("text", "Write a public reply"), ("text", f"Write to {ben_member.pin}")],
                                 timeout=30)
         type(field, REPLY)
         press(wait_for(anna, "push button", "Send"))
-        wait_for_alert(anna, "Sent", timeout=30)
+        wait_for_alert(anna, "Sent")
 
         # The service holds both for Ben, the author.
         replies = call_service(service, f"/api/statuses/{posted['id']}/replies", token=ben_member.token)
         self.assertIn(REPLY, str(replies["replies"]))
         # The reaction went first, on its own call.
         wait_until(lambda: call_service(service, "/api/statuses/mine", token=ben_member.token)["statuses"][0].get("reactions"),
-                   "Anna's reaction reaching the service", timeout=30)
+                   "Anna's reaction reaching the service")
 
 
 if __name__ == "__main__":

@@ -63,7 +63,7 @@ class PostsOwnerTest(UiTestCase):
         press(wait_for(anna, "push button", "Delete"))
         wait_for_alert(anna, "Post deleted.")
         self.assertEqual(own_posts(service, anna_member), [])
-        wait_gone(anna, "push button", "Seen by 1", timeout=20)
+        wait_gone(anna, "push button", "Seen by 1")
 
 
 if __name__ == "__main__":

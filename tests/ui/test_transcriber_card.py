@@ -43,7 +43,7 @@ class TranscriberCardTest(UiTestCase):
         wait_for(anna, "label", "The on-device English model is ready")
         press(test)
 
-        wait_for_starting(anna, "Say something now…", role="label", timeout=20)
+        wait_for_starting(anna, "Say something now…", role="label")
         # Five seconds of sound, then the model: a loaded machine takes its time.
         wait_for(anna, "label", "The transcriber heard:", timeout=150)
         shown = texts(anna)
@@ -52,7 +52,7 @@ class TranscriberCardTest(UiTestCase):
         self.assertTrue(words & SENTENCE_WORDS, f"heard {heard!r}")
         press(wait_for(anna, "push button", "Close"))
         wait_for(anna, "push button", "Test the transcriber")
-        wait_gone(anna, "label", "The transcriber heard:", timeout=5)
+        wait_gone(anna, "label", "The transcriber heard:")
 
 
 if __name__ == "__main__":

@@ -51,7 +51,7 @@ class VoiceResponderTest(UiTestCase):
 
         window = log_in_to_home(self.start_app(service, home=home), voice)
         wait_for_alert(window, DOWN, timeout=WATCH_EVERY * 2)
-        press(wait_for(window, "push button", "Start it", timeout=10))
+        press(wait_for(window, "push button", "Start it"))
         log = os.path.join(folder, "logs", "velto_parody_voice.log")
         self.wait_for_line(log, "voice API started from the bar", timeout=WATCH_EVERY * 2)
         self.wait_for_line(log, "voice API is now UP", timeout=WATCH_EVERY * 2)
