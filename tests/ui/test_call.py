@@ -14,7 +14,7 @@ import re
 import subprocess
 import unittest
 
-from velto_driver import (bring_to_front, click, find, greet, log_in_at_chats, make_friends, _name, open_chat_row,
+from velto_driver import (ControlNotFound, bring_to_front, click, find, greet, log_in_at_chats, make_friends, _name, open_chat_row,
                           press, pressable, _pump, register_member, _role, set_environment, _showing, start_keyring,
                           UiTestCase, wait_for, wait_for_line, wait_for_starting, wait_until, _wait_until, _walk)
 from private_sound import start_private_sound, playback_streams, loudest_of_a_second
@@ -125,8 +125,19 @@ class CallTest(UiTestCase):
         floating = wait_for(anna, "filler", "Return to the call")
         wait_for(anna, "text", "Message")
         counts_on(floating, 30)
-        click(floating)
-        wait_for(anna, "push button", "Shrink the call")
+        # A click lands on whichever window stands in front there: Anna's comes to the front
+        # first, and she clicks again while the floating window still shows.
+        bring_to_front(anna_app)
+
+        def back_on_the_call_page():
+            shown = find(anna, "filler", "Return to the call")
+            if shown is not None:
+                click(shown)
+            try:
+                return wait_for(anna, "push button", "Shrink the call", timeout=15)
+            except ControlNotFound:
+                return None
+        wait_until(back_on_the_call_page, "the call page again from the floating window")
         self.assertIsNone(find(anna, "filler", "Return to the call"), "the floating window stays over the page")
 
         # Anna hangs up; both chats show the call's line.
