@@ -214,7 +214,7 @@ class ChatAddOnsTest(UiTestCase):
         # The sent note is a recording card; its Edit opens the sound editor on it.
         press(wait_for(anna, "push button", "Edit", timeout=60))
         wait_for(anna, "push button", "Done", timeout=60)
-        wait_for_containing(anna, "Edit sound")
+        wait_for_containing(anna, "Edit sound", timeout=30)
 
         # Twice the speed on the whole sound, undone and done again; Done sends the result.
         press(wait_for(anna, "push button", "Effects"))
@@ -252,8 +252,15 @@ class ChatAddOnsTest(UiTestCase):
     def line_menu(self, window, row, action):
         """The menu of the chat's row that starts so, by a secondary touch on it, and one of its
         actions."""
-        tap_bubble_of(wait_for_starting(window, row, ROW), button=3)
-        press(wait_for(window, "push button", action))
+        # A chat still laying out its lines can move the bubble from under the touch: the member
+        # touches it again.
+        def menu_action():
+            tap_bubble_of(wait_for_starting(window, row, ROW), button=3)
+            try:
+                return wait_for(window, "push button", action, timeout=15)
+            except ControlNotFound:
+                return None
+        press(wait_until(menu_action, f"'{action}' in the menu of the line '{row}…'"))
 
     def test_message_actions_and_the_notifications_card_reach_ben(self):
         start_keyring(self)
