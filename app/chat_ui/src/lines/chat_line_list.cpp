@@ -45,7 +45,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
       key_(std::move(key)),
       pictures_(&PictureLoader::instance()),
       searchText_(new TextController({}, this)),
-      model_(new ChatLineModel(chat, key_, state_, this, this)),
+      model_(new ChatLineModel(chat, key_, state_, &rows_, this)),
       handle_(ChatHandle::outsideChat(key_, this)) {
     handle_.chat = &chat_;
     // Outside a page a jump only marks the line; the page's handle brings its own jump.
@@ -57,7 +57,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    view_ = new ChatLineView(*this, this);
+    view_ = new ChatLineView(rows_, this);
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
     motion_ = std::make_unique<BubbleMotion>([this](const QString& lineId) { view_->redrawRow(model_->rowOfLine(lineId)); });
@@ -243,7 +243,7 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.state = &state_;
     context.terms = model_->terms();
     context.albums = &model_->albums();
-    context.sources = this;
+    context.sources = &rows_;
     context.near = near;
     context.transcripts = transcripts_;
     context.players = players_;
@@ -261,68 +261,69 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     return context;
 }
 
-RowLayout ChatLineList::rowLayout(int row, int width) {
-    const RowEntry& entry = model_->row(row);
-    return layoutRow(entry, rowContext(entry.position), width);
+RowLayout ChatLineList::Rows::rowLayout(int row, int width) {
+    const RowEntry& entry = list_.model_->row(row);
+    return layoutRow(entry, list_.rowContext(entry.position), width);
 }
 
-void ChatLineList::paintLayout(QPainter& painter, const RowLayout& layout, const QPointF& origin) {
-    paintRow(painter, layout, origin, pictures_);
+void ChatLineList::Rows::paintLayout(QPainter& painter, const RowLayout& layout, const QPointF& origin) {
+    paintRow(painter, layout, origin, list_.pictures_);
 }
 
-QString ChatLineList::rowKey(int row) { return model_->row(row).key(); }
+QString ChatLineList::Rows::rowKey(int row) { return list_.model_->row(row).key(); }
 
-void ChatLineList::reaching(int row, int reach) { model_->arrangeNear(row, reach); }
+void ChatLineList::Rows::reaching(int row, int reach) { list_.model_->arrangeNear(row, reach); }
 
-bool ChatLineList::stepRow(RowLayout& layout) { return stepBubbleHeight(layout, *motion_); }
+bool ChatLineList::Rows::stepRow(RowLayout& layout) { return stepBubbleHeight(layout, *list_.motion_); }
 
-bool ChatLineList::followsNewest() { return view_->atBottom(); }
+bool ChatLineList::Rows::followsNewest() { return list_.view_->atBottom(); }
 
-LineViewPlace::Place ChatLineList::place() {
-    if (view_->atBottom()) return {};
-    return {view_->anchorRow(), view_->anchorOffset(), view_->currentIndex().isValid() ? view_->currentIndex().row() : -1};
+LineViewPlace::Place ChatLineList::Rows::place() {
+    const ChatLineView& view = *list_.view_;
+    if (view.atBottom()) return {};
+    return {view.anchorRow(), view.anchorOffset(), view.currentIndex().isValid() ? view.currentIndex().row() : -1};
 }
 
-void ChatLineList::keepPlace(const LineViewPlace::Place& place) {
-    view_->placeAt(place.row, place.offset);
-    if (place.current >= 0) view_->setCurrentIndex(model_->model()->index(place.current, 0));
+void ChatLineList::Rows::keepPlace(const LineViewPlace::Place& place) {
+    list_.view_->placeAt(place.row, place.offset);
+    if (place.current >= 0) list_.view_->setCurrentIndex(list_.model_->model()->index(place.current, 0));
 }
 
-const ChatLine* ChatLineList::lineById(const QString& lineId, qsizetype near) { return model_->lineById(lineId, near); }
+const ChatLine* ChatLineList::Rows::lineById(const QString& lineId, qsizetype near) { return list_.model_->lineById(lineId, near); }
 
-const ChatLine* ChatLineList::original(const ChatReply& reply, qsizetype near) { return model_->original(reply, near); }
+const ChatLine* ChatLineList::Rows::original(const ChatReply& reply, qsizetype near) { return list_.model_->original(reply, near); }
 
-QString ChatLineList::authorOf(const ChatLine& line) {
-    return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();
+QString ChatLineList::Rows::authorOf(const ChatLine& line) {
+    return list_.model_->conversation() ? list_.chat_.authorOf(*list_.model_->conversation(), line) : QString();
 }
 
-QString ChatLineList::memberName(qint64 userId) {
-    const Conversation* chat = model_->conversation();
+QString ChatLineList::Rows::memberName(qint64 userId) {
+    const Conversation* chat = list_.model_->conversation();
     if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
     return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
 }
 
-std::optional<QColor> ChatLineList::friendColour(qint64 userId) {
-    return ChatLineHooks::hooks.personColour ? ChatLineHooks::hooks.personColour(this, userId) : std::nullopt;
+std::optional<QColor> ChatLineList::Rows::friendColour(qint64 userId) {
+    return ChatLineHooks::hooks.personColour ? ChatLineHooks::hooks.personColour(&list_, userId) : std::nullopt;
 }
 
-bool ChatLineList::isEdited(const ChatLine& line) { return chat_.marks().isEdited(line.serverId); }
+bool ChatLineList::Rows::isEdited(const ChatLine& line) { return list_.chat_.marks().isEdited(line.serverId); }
 
-std::vector<QWidget*> ChatLineList::decorationsOf(const ChatLine& line) {
+std::vector<QWidget*> ChatLineList::Rows::decorationsOf(const ChatLine& line) {
     std::vector<QWidget*> widgets;
-    if (!addsLineViews_) return widgets;
-    for (const QPointer<QWidget>& widget : extrasOf(line).decorations) {
+    if (!list_.addsLineViews_) return widgets;
+    for (const QPointer<QWidget>& widget : list_.extrasOf(line).decorations) {
         if (widget) widgets.push_back(widget);
     }
     return widgets;
 }
 
-QWidget* ChatLineList::cardOf(const ChatLine& line) { return addsLineViews_ ? extrasOf(line).card : nullptr; }
+QWidget* ChatLineList::Rows::cardOf(const ChatLine& line) { return list_.addsLineViews_ ? list_.extrasOf(line).card : nullptr; }
 
-QWidget* ChatLineList::mapOf(const ChatLine& line) { return VeltoChatHooks::hooks.mapPreview ? extrasOf(line).map : nullptr; }
+QWidget* ChatLineList::Rows::mapOf(const ChatLine& line) { return VeltoChatHooks::hooks.mapPreview ? list_.extrasOf(line).map : nullptr; }
 
-QWidget* ChatLineList::recordingCardOf(const ChatLine& line) {
-    return VeltoChatHooks::hooks.recordingCard ? extrasOf(line).recording : nullptr;
+QWidget* ChatLineList::Rows::recordingCardOf(const ChatLine& line) {
+    return VeltoChatHooks::hooks.recordingCard ? list_.extrasOf(line).recording : nullptr;
 }
 
 void ChatLineList::arranged() {

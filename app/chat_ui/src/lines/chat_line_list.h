@@ -65,7 +65,7 @@ struct LineVideoNoteOpener {
     static bool answers(const ChatLine& line);
 };
 
-class ChatLineList : public QWidget, private RowSources, private LineViewRows, private LineViewPlace {
+class ChatLineList : public QWidget {
     Q_OBJECT
 public:
     ChatLineList(VeltoChat& chat, QString key, QWidget* parent = nullptr);
@@ -110,26 +110,33 @@ private:
     void buildEmptyState();
     // `near` is the place of the line whose row is laid out, when there is one.
     RowContext rowContext(qsizetype near = -1);
-    // The view's rows and where it stands, for the view and the model.
-    RowLayout rowLayout(int row, int width) override;
-    void paintLayout(QPainter& painter, const RowLayout& layout, const QPointF& origin) override;
-    QString rowKey(int row) override;
-    void reaching(int row, int reach) override;
-    bool stepRow(RowLayout& layout) override;
-    bool followsNewest() override;
-    Place place() override;
-    void keepPlace(const Place& place) override;
-    // What the rows look up beyond their own line.
-    const ChatLine* lineById(const QString& lineId, qsizetype near) override;
-    const ChatLine* original(const ChatReply& reply, qsizetype near) override;
-    QString authorOf(const ChatLine& line) override;
-    QString memberName(qint64 userId) override;
-    std::optional<QColor> friendColour(qint64 userId) override;
-    bool isEdited(const ChatLine& line) override;
-    std::vector<QWidget*> decorationsOf(const ChatLine& line) override;
-    QWidget* cardOf(const ChatLine& line) override;
-    QWidget* mapOf(const ChatLine& line) override;
-    QWidget* recordingCardOf(const ChatLine& line) override;
+    // What the view, the model and the row layout ask the list for: the rows, where the view
+    // stands, and what a row looks up beyond its own line.
+    class Rows final : public RowSources, public LineViewRows, public LineViewPlace {
+    public:
+        explicit Rows(ChatLineList& list) : list_(list) {}
+        RowLayout rowLayout(int row, int width) override;
+        void paintLayout(QPainter& painter, const RowLayout& layout, const QPointF& origin) override;
+        QString rowKey(int row) override;
+        void reaching(int row, int reach) override;
+        bool stepRow(RowLayout& layout) override;
+        bool followsNewest() override;
+        Place place() override;
+        void keepPlace(const Place& place) override;
+        const ChatLine* lineById(const QString& lineId, qsizetype near) override;
+        const ChatLine* original(const ChatReply& reply, qsizetype near) override;
+        QString authorOf(const ChatLine& line) override;
+        QString memberName(qint64 userId) override;
+        std::optional<QColor> friendColour(qint64 userId) override;
+        bool isEdited(const ChatLine& line) override;
+        std::vector<QWidget*> decorationsOf(const ChatLine& line) override;
+        QWidget* cardOf(const ChatLine& line) override;
+        QWidget* mapOf(const ChatLine& line) override;
+        QWidget* recordingCardOf(const ChatLine& line) override;
+
+    private:
+        ChatLineList& list_;
+    };
     void arranged();
     void followExpiry();
     void followLocationAnswers();
@@ -175,6 +182,7 @@ private:
     VeltoChat& chat_;
     QString key_;
     LineListState state_;
+    Rows rows_{*this};
     PictureLoader* pictures_;
     TextController* searchText_;
     ChatLineModel* model_;

@@ -186,19 +186,17 @@ void ChatPageView::syncListState() {
 
 LineJump& ChatPageView::lineJump() {
     if (jump_) return *jump_;
-    jump_ = new LineJump(*this, this);
+    jump_ = new LineJump(steps_, this);
     return *jump_;
 }
 
-bool ChatPageView::pageShown() const { return isVisible(); }
-
-bool ChatPageView::leaveSearchOrThread() {
-    ChatLineList* list = lineList();
+bool ChatPageView::Steps::leaveSearchOrThread() {
+    ChatLineList* list = page_.lineList();
     const bool searching = list && list->state().searching;
-    const bool leaveThread = state_->threadId && !state_->page.isSelf();
+    const bool leaveThread = page_.state_->threadId && !page_.state_->page.isSelf();
     if (!searching && !leaveThread) return false;
     if (searching) list->closeSearch();
-    if (leaveThread) openThread(std::nullopt);
+    if (leaveThread) page_.openThread(std::nullopt);
     return true;
 }
 

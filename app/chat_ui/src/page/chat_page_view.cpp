@@ -46,20 +46,14 @@ namespace {
 // How near the oldest shown line the list must come before earlier lines load.
 constexpr double loadEarlierWithin = 300;
 
-// The page's line actions (the message menu and what its choices do), made on first use.
-LineActions* lineActionsOf(ChatPageView* page) {
-    if (auto* actions = page->findChild<LineActions*>(QString(), Qt::FindDirectChildrenOnly)) return actions;
-    return new LineActions(page, *page, page->handle());
-}
-
 void openLineMenu(ChatPageView* page, const QString& lineId, bool quick) {
-    LineActions* actions = lineActionsOf(page);
+    LineActions* actions = &page->lineActions();
     startOwnedTask(actions, QStringLiteral("line menu"), [actions, lineId, quick] { return actions->openMenu(lineId, quick); });
 }
 
 QCoro::Task<> recordVideoNote(QPointer<ChatPageView> page, std::optional<ChatLine> answering, bool confirm) {
     if (!page) co_return;
-    LineActions* actions = lineActionsOf(page);
+    LineActions* actions = &page->lineActions();
     QPointer<LineActions> watched(actions);
     VideoNoteSteps steps;
     steps.handle = page->handle();
@@ -122,13 +116,18 @@ ChatPageView::~ChatPageView() {
     if (ChatLineList* list = lineList()) list->state().holds = nullptr;
 }
 
-bool ChatPageView::withholdsMedia(const ChatLine& line) const {
-    const Conversation* conversation = state_->chat.conversation(state_->key);
+LineActions& ChatPageView::lineActions() {
+    if (auto* actions = findChild<LineActions*>(QString(), Qt::FindDirectChildrenOnly)) return *actions;
+    return *new LineActions(this, steps_, handle());
+}
+
+bool ChatPageView::Steps::withholdsMedia(const ChatLine& line) const {
+    const Conversation* conversation = page_.state_->chat.conversation(page_.state_->key);
     return conversation && velto::withholdsMedia(*conversation, line, RequestHooks::now());
 }
 
 // An album part that went stays in its send's bubble until the send ends, then takes its row.
-QSet<QString> ChatPageView::sentLines() const { return ChatSending::instance().sentLines(state_->key); }
+QSet<QString> ChatPageView::Steps::sentLines() const { return ChatSending::instance().sentLines(page_.state_->key); }
 
 const ChatHandle& ChatPageView::handle() {
     if (handle_) return *handle_;
@@ -158,7 +157,7 @@ const ChatHandle& ChatPageView::handle() {
     handle.composer = state->composer;
     handle.openMenu = guardedCallback(this, [this](const ChatLine& line) { openLineMenu(this, line.id, true); });
     handle.deleteLine = guardedCallback(this, [this](const ChatLine& line) {
-        LineActions* actions = lineActionsOf(this);
+        LineActions* actions = &lineActions();
         startOwnedTask(actions, QStringLiteral("delete line"), [actions, line] { return actions->deleteLine(line); });
     });
     if (VeltoChatHooks::hooks.recordVideoMessage) {
@@ -188,12 +187,12 @@ QWidget* ChatPageView::makeLineList() {
     });
     connect(list, &ChatLineList::menuRequested, this, [this](const QString& lineId) { openLineMenu(this, lineId, false); });
     connect(list, &ChatLineList::reactRequested, this, [this](const QString& lineId) {
-        LineActions* actions = lineActionsOf(this);
+        LineActions* actions = &lineActions();
         startOwnedTask(actions, QStringLiteral("react"), [actions, lineId] { return actions->pickReactions(lineId); });
     });
     const auto delayNote = [this](ChatLineAction action) {
         return [this, action](const QString& lineId) {
-            LineActions* actions = lineActionsOf(this);
+            LineActions* actions = &lineActions();
             startOwnedTask(actions, QStringLiteral("delayed line"),
                            [actions, lineId, action] { return actions->runOnLine(lineId, action); });
         };
@@ -204,7 +203,7 @@ QWidget* ChatPageView::makeLineList() {
     list->useHandle(handle());
     // A friend's pictures sent for a reaction, and their selfie videos and video notes, stay
     // hidden in the bubble until the member answers; the line's card says how.
-    list->state().holds = this;
+    list->state().holds = &steps_;
     bindTo(list, &ChatSending::instance(), &Listenable::changed, [list] { list->lines().refresh(); });
     return list;
 }

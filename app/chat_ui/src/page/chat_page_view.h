@@ -30,7 +30,7 @@ class Preferences;
 class ChatDrafts;
 class Conversation;
 
-class ChatPageView : public PageFrame, public LineActionsPage, private LineJumpPage, private LineListHolds {
+class ChatPageView : public PageFrame {
     Q_OBJECT
 public:
     explicit ChatPageView(VeltoChatPage page, QWidget* parent = nullptr);
@@ -46,8 +46,7 @@ public:
     // farthest it can go.
     void listScrolled(double offset, double maxExtent);
     void startReply(const ChatLine& line, const QString& audience = {});
-    QCoro::Task<> startEdit(ChatLine line) override;
-    void startPicking(QSet<QString> lineIds) override { setPicked(std::move(lineIds)); }
+    QCoro::Task<> startEdit(ChatLine line);
     void stopEdit();
     // The chat's name as the page shows it: the conversation's, or the friend's label before
     // the conversation exists.
@@ -72,7 +71,9 @@ public:
     void openThread(std::optional<QString> threadId);
     // Who wrote a line, as the page words it.
     QString authorOf(const ChatLine& line) const;
-    ChatLineList* lineList() const override;
+    ChatLineList* lineList() const;
+    // The page's line actions (the message menu and what its choices do), made on first use.
+    LineActions& lineActions();
     // The chat menu behind "More", and running one of its values.
     QCoro::Task<> openChatMenu();
     QCoro::Task<> runChatMenu(QString value);
@@ -82,11 +83,21 @@ public:
     void syncListState();
 
 private:
-    // What the jump and the line list ask of the page.
-    bool pageShown() const override;
-    bool leaveSearchOrThread() override;
-    bool withholdsMedia(const ChatLine& line) const override;
-    QSet<QString> sentLines() const override;
+    // What the line actions, the jump and the line list ask of the page.
+    class Steps final : public LineActionsPage, public LineJumpPage, public LineListHolds {
+    public:
+        explicit Steps(ChatPageView& page) : page_(page) {}
+        QCoro::Task<> startEdit(ChatLine line) override { return page_.startEdit(std::move(line)); }
+        void startPicking(QSet<QString> lineIds) override { page_.setPicked(std::move(lineIds)); }
+        ChatLineList* lineList() const override { return page_.lineList(); }
+        bool pageShown() const override { return page_.isVisible(); }
+        bool leaveSearchOrThread() override;
+        bool withholdsMedia(const ChatLine& line) const override;
+        QSet<QString> sentLines() const override;
+
+    private:
+        ChatPageView& page_;
+    };
 
     void open();
     void ensureConversation();
@@ -115,6 +126,7 @@ private:
     QCoro::Task<> clearHere();
 
     ChatPageState* state_;
+    Steps steps_{*this};
     ChatDrafts& drafts_;
     Preferences& prefs_;
     std::optional<ChatHandle> handle_;
