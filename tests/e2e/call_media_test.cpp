@@ -6,11 +6,11 @@
 // UDP and over TCP, and up each rung of the connect ladder to giving up.
 #include "chat_advanced/test/turn_server.h"
 #include "driver_process.h"
+#include "process_wait.h"
 #include "service_process.h"
 #include "spoken_sound.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -43,22 +43,23 @@ qint64 startCalling(DriverProcess& driver, const QString& handle, const QString&
     return userId;
 }
 
-// The answer to `command` (its event `name`) once `wanted` holds for it, asked every 100 ms
-// until `limit`. The call's media run in real time in the drivers, and a loaded machine
-// connects and rebuilds them slowly: the limit only bounds a call that never gets there.
+// The answer to `command` (its event `name`) once `wanted` holds for it, asked again until
+// `limit`. The call's media run in real time in the drivers, and a loaded machine connects and
+// rebuilds them slowly: the limit only bounds a call that never gets there.
 std::optional<Json> askUntil(DriverProcess& driver, const QString& command, const QString& name,
                              const std::function<bool(const Json&)>& wanted, std::chrono::milliseconds limit = 20s) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < limit.count()) {
-        driver.send(command);
-        // A read that failed is asked again.
-        const auto answer = driver.waitForAnswer(name);
-        if (!answer) return std::nullopt;
-        if (wanted(*answer)) return answer;
-        QTest::qWait(100);
-    }
-    return std::nullopt;
+    std::optional<Json> answer;
+    bool unanswered = false;
+    const bool held = pollUntil(
+        [&] {
+            driver.send(command);
+            answer = driver.waitForAnswer(name);
+            unanswered = !answer;
+            return unanswered || wanted(*answer);
+        },
+        limit);
+    if (!held || unanswered) return std::nullopt;
+    return answer;
 }
 
 std::optional<Json> callOnceIt(DriverProcess& driver, const std::function<bool(const Json&)>& wanted,

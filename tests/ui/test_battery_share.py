@@ -3,11 +3,10 @@ Ben's page from her friends list, unfolds its Battery card and switches on the s
 the charging switch appears, and the service holds the share. Switching on the charging switch
 too is kept on the service as well."""
 
-import time
 import unittest
 
 from velto_driver import (UiTestCase, bring_to_front, call_service, log_in_to_home, open_friend_from_contacts, press,
-                          pressable, register_member, start_keyring, wait_for)
+                          pressable, register_member, start_keyring, wait_for, wait_until)
 import velto_driver
 
 CHARGING = "Also share whether it is charging"
@@ -16,15 +15,6 @@ CHARGING = "Also share whether it is charging"
 def shares_of(service, member):
     return {share["userId"]: share["charging"]
             for share in call_service(service, "/api/battery/shares", token=member.token)["shares"]}
-
-
-def wait_until(condition, what, timeout=20):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(what)
-        velto_driver._pump()
-        time.sleep(0.2)
 
 
 class BatteryShareTest(UiTestCase):
@@ -42,21 +32,21 @@ class BatteryShareTest(UiTestCase):
         bring_to_front(app)
         open_friend_from_contacts(self, app, anna, ben_member.pin)
 
-        wait_for(anna, "label", "You share: off", timeout=20)
+        wait_for(anna, "label", "You share: off")
         press(pressable(anna, "Battery"))
-        share = wait_for(anna, "check box", f"Share my battery with {ben_member.pin}", timeout=10)
+        share = wait_for(anna, "check box", f"Share my battery with {ben_member.pin}")
         self.assertIsNone(velto_driver.find(anna, "check box", CHARGING), "no charging switch before the share")
         press(share)
-        charging = wait_for(anna, "check box", CHARGING, timeout=10)
+        charging = wait_for(anna, "check box", CHARGING)
         wait_until(lambda: shares_of(service, anna_member) == {ben_member.user_id: False},
-                   "the service never held the share")
+                   "the service holding the share")
 
         press(charging)
         wait_until(lambda: shares_of(service, anna_member) == {ben_member.user_id: True},
-                   "the service never held the charging share")
+                   "the service holding the charging share")
         # Folded again, the card's summary says so.
         press(pressable(anna, "Battery"))
-        wait_for(anna, "label", "You share: percent and charging", timeout=20)
+        wait_for(anna, "label", "You share: percent and charging")
 
 
 if __name__ == "__main__":

@@ -12,12 +12,11 @@ show the call's line."""
 
 import re
 import subprocess
-import time
 import unittest
 
-from velto_driver import (bring_to_front, click, find, greet, log_in_at_chats, make_friends, _name, open_chat_row,
+from velto_driver import (ControlNotFound, bring_to_front, click, find, greet, log_in_at_chats, make_friends, _name, open_chat_row,
                           press, pressable, _pump, register_member, _role, set_environment, _showing, start_keyring,
-                          UiTestCase, wait_for, wait_for_line, wait_for_starting, _wait_until, _walk)
+                          UiTestCase, wait_for, wait_for_line, wait_for_starting, wait_until, _wait_until, _walk)
 from private_sound import start_private_sound, playback_streams, loudest_of_a_second
 
 # The talk time, alone or before the route words ("0:07 · Connected directly").
@@ -27,22 +26,22 @@ CALL_PAGE = "Velto call"
 
 def recording_clients():
     """The sound server's recording streams, one line each."""
-    listed = subprocess.run(["pactl", "list", "short", "source-outputs"], capture_output=True, text=True, timeout=20)
+    listed = subprocess.run(["pactl", "list", "short", "source-outputs"], capture_output=True, text=True)
     return [line for line in listed.stdout.splitlines() if line.strip()]
 
 
 def plays_sound(app, timeout):
     """A second recorded from one of the program's playback streams is not silent, once one is:
     the sentence said on the other side, with a second of silence after it, reaches this side."""
-    deadline = time.monotonic() + timeout
     heard = {}
-    while time.monotonic() < deadline:
+
+    def loud():
         for stream in playback_streams(app.process.pid):
             heard[stream] = loudest_of_a_second(stream)
             if heard[stream] > 300:
-                return
-        time.sleep(0.1)
-    raise AssertionError(f"the program's playback is silent: loudest samples {heard}")
+                return True
+        return False
+    wait_until(loud, "sound from the program's playback", timeout, lambda: f"loudest samples {heard}")
 
 
 def talk_time(root, timeout):
@@ -66,14 +65,11 @@ def seconds(words):
 def counts_on(root, timeout):
     """The talk time under root moves on; the later reading."""
     first = seconds(talk_time(root, timeout))
-    deadline = time.monotonic() + timeout
-    while True:
+
+    def later():
         now = seconds(talk_time(root, timeout))
-        if now > first:
-            return now
-        if time.monotonic() > deadline:
-            raise AssertionError(f"the talk time stays at {first} s")
-        time.sleep(0.5)
+        return now if now > first else None
+    return wait_until(later, f"the talk time moving on from {first} s", timeout)
 
 
 class CallTest(UiTestCase):
@@ -99,14 +95,14 @@ class CallTest(UiTestCase):
         # Anna calls from her chat with Ben and confirms the call.
         bring_to_front(anna_app)
         open_chat_row(anna, ben_member.pin)
-        press(wait_for(anna, "push button", "Velto call", timeout=20))
-        press(wait_for_starting(anna, "Velto call ", "push button", timeout=20))
+        press(wait_for(anna, "push button", "Velto call"))
+        press(wait_for_starting(anna, "Velto call ", "push button"))
 
         # Ben's window rings; he accepts.
         bring_to_front(ben_app)
         press(wait_for(ben, "push button", "Accept", timeout=60))
-        counts_on(wait_for(ben, "filler", CALL_PAGE, timeout=20), 60)
-        counts_on(wait_for(anna, "filler", CALL_PAGE, timeout=20), 60)
+        counts_on(wait_for(ben, "filler", CALL_PAGE), 60)
+        counts_on(wait_for(anna, "filler", CALL_PAGE), 60)
         # Both programs take their sound from the private server's microphone, and each plays
         # what the other says.
         self.assertEqual(len(recording_clients()), 2, recording_clients())
@@ -116,25 +112,36 @@ class CallTest(UiTestCase):
         # Anna sets the audio quality from the More sheet: her page says it holds for both of
         # them, and Ben's page tells him what she chose.
         bring_to_front(anna_app)
-        press(wait_for(anna, "push button", "More", timeout=20))
-        press(pressable(anna, "Quality", timeout=20))
-        wait_for(anna, "label", "Audio quality", timeout=20)  # a voice call's quality is its sound's
-        press(pressable(anna, "Data saver", timeout=20))
-        wait_for_starting(anna, "Audio quality set to Data saver for both of you.", timeout=20)
-        wait_for_starting(ben, f"{anna_member.pin} set the audio quality to Data saver.", timeout=20)
+        press(wait_for(anna, "push button", "More"))
+        press(pressable(anna, "Quality"))
+        wait_for(anna, "label", "Audio quality")  # a voice call's quality is its sound's
+        press(pressable(anna, "Data saver"))
+        wait_for_starting(anna, "Audio quality set to Data saver for both of you.")
+        wait_for_starting(ben, f"{anna_member.pin} set the audio quality to Data saver.")
 
         # Anna shrinks her page: the floating window counts on over her chat and leads back.
         bring_to_front(anna_app)
-        press(wait_for(anna, "push button", "Shrink the call", timeout=20))
-        floating = wait_for(anna, "filler", "Return to the call", timeout=20)
-        wait_for(anna, "text", "Message", timeout=20)
+        press(wait_for(anna, "push button", "Shrink the call"))
+        floating = wait_for(anna, "filler", "Return to the call")
+        wait_for(anna, "text", "Message")
         counts_on(floating, 30)
-        click(floating)
-        wait_for(anna, "push button", "Shrink the call", timeout=20)
+        # A click lands on whichever window stands in front there: Anna's comes to the front
+        # first, and she clicks again while the floating window still shows.
+        bring_to_front(anna_app)
+
+        def back_on_the_call_page():
+            shown = find(anna, "filler", "Return to the call")
+            if shown is not None:
+                click(shown)
+            try:
+                return wait_for(anna, "push button", "Shrink the call", timeout=15)
+            except ControlNotFound:
+                return None
+        wait_until(back_on_the_call_page, "the call page again from the floating window")
         self.assertIsNone(find(anna, "filler", "Return to the call"), "the floating window stays over the page")
 
         # Anna hangs up; both chats show the call's line.
-        press(wait_for(anna, "push button", "Hang up", timeout=20))
+        press(wait_for(anna, "push button", "Hang up"))
         wait_for_line(anna, lambda row: row.startswith("You: Outgoing Velto call, "), "for the call", timeout=60)
         bring_to_front(ben_app)
         if find(ben, "text", "Message") is None:

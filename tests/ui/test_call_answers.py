@@ -60,8 +60,8 @@ class CallAnswersTest(UiTestCase):
 
     def call_ben(self, anna, ben_member):
         """Anna calls Ben from her chat with him and confirms."""
-        press(wait_for(anna, "push button", "Velto call", timeout=20))
-        press(wait_for_starting(anna, "Velto call ", "push button", timeout=20))
+        press(wait_for(anna, "push button", "Velto call"))
+        press(wait_for_starting(anna, "Velto call ", "push button"))
 
     def test_a_declined_call_tells_its_words_and_an_unanswered_one_offers_a_voicemail(self):
         service = self.start_service()
@@ -81,25 +81,25 @@ class CallAnswersTest(UiTestCase):
         self.call_ben(anna, ben_member)
         bring_to_front(ben_app)
         press(wait_for(ben, "push button", "Decline with a message", timeout=60))
-        wait_for_starting(ben, "Decline and tell ", timeout=20)
-        press(pressable(ben, DECLINED_WORDS, timeout=20))
+        wait_for_starting(ben, "Decline and tell ")
+        press(pressable(ben, DECLINED_WORDS))
 
         # Anna's page shows the declined end and offers a voicemail; her chat has Ben's words.
         bring_to_front(anna_app)
-        wait_for(anna, "push button", "Leave a voicemail", timeout=30)
+        wait_for(anna, "push button", "Leave a voicemail")
         shrink = find(anna, "push button", "Shrink the call")  # the page may have closed by itself
         if shrink is not None:
             press(shrink)
-        wait_for_starting(anna, f"{ben_member.pin}, {DECLINED_WORDS}", timeout=30)
+        wait_for_starting(anna, f"{ben_member.pin}, {DECLINED_WORDS}")
 
         # Anna calls again and hangs up before Ben answers: the voicemail question.
         wait_for(anna, "push button", "Velto call", timeout=60)
         self.call_ben(anna, ben_member)
-        press(wait_for(anna, "push button", "Hang up", timeout=30))
-        question = wait_for_starting(anna, "Leave ", "label", timeout=30)
+        press(wait_for(anna, "push button", "Hang up"))
+        question = wait_for_starting(anna, "Leave ", "label")
         self.assertTrue(_name(question).endswith(" a voicemail?"), _name(question))
-        wait_for(anna, "push button", "No, thanks", timeout=10)
-        wait_for(anna, "push button", "Leave a voicemail", timeout=10)
+        wait_for(anna, "push button", "No, thanks")
+        wait_for(anna, "push button", "Leave a voicemail")
         press(wait_for(anna, "push button", "No, thanks"))
 
         # The call's line opens its details: its rows, "Copy ID" and Call back's confirmation.
@@ -112,9 +112,9 @@ class CallAnswersTest(UiTestCase):
         self.assertTrue(copied, "the clipboard holds no call id")
         # The copy closed the sheet; opened again, its Call ID row shows that id.
         open_details(anna, "You: Velto call cancelled")
-        wait_for(anna, "label", copied, timeout=10)
+        wait_for(anna, "label", copied)
         press(wait_for(anna, "push button", "Call back"))
-        wait_for_starting(anna, "Velto call ", "push button", timeout=20)
+        wait_for_starting(anna, "Velto call ", "push button")
 
 
 if __name__ == "__main__":

@@ -55,7 +55,7 @@ class CallDrawerTest(UiTestCase):
 
     def assert_tucked(self, page, tucked):
         """The handle's name says where the controls are, and the bus holds them only while out."""
-        handle = wait_for(page, "push button", "Show call controls" if tucked else "Hide call controls", timeout=20)
+        handle = wait_for(page, "push button", "Show call controls" if tucked else "Hide call controls")
         if tucked:
             wait_until(lambda: not set(CONTROLS) & shown_names(page), "the controls leave the accessibility tree", 20)
         else:
@@ -77,12 +77,12 @@ class CallDrawerTest(UiTestCase):
 
         bring_to_front(anna_app)
         open_chat_row(anna, ben_member.pin)
-        press(wait_for(anna, "push button", "Velto call", timeout=20))
-        press(wait_for_starting(anna, "Velto call ", "push button", timeout=20))
+        press(wait_for(anna, "push button", "Velto call"))
+        press(wait_for_starting(anna, "Velto call ", "push button"))
         bring_to_front(ben_app)
         press(wait_for(ben, "push button", "Accept", timeout=60))
         bring_to_front(anna_app)
-        page = wait_for(anna, "filler", CALL_PAGE, timeout=20)
+        page = wait_for(anna, "filler", CALL_PAGE)
         wait_for_starting(page, "0:0", "label", timeout=60)  # connected: the talk time runs
 
         # Through the handle's own press, as a screen reader or the keyboard would.
@@ -96,8 +96,8 @@ class CallDrawerTest(UiTestCase):
         click(handle)
         self.assert_tucked(page, False)
 
-        press(wait_for(page, "push button", "Hang up", timeout=20))
-        wait_for(anna, "text", "Message", timeout=30)
+        press(wait_for(page, "push button", "Hang up"))
+        wait_for(anna, "text", "Message")
 
 
 if __name__ == "__main__":

@@ -56,7 +56,7 @@ class CallRouteTest(UiTestCase):
         self.assertLess(relayed(service).index(probe), relayed(service).index(answer))
 
         press(call)
-        wait_for(anna, "label", "Direct connection", timeout=30)
+        wait_for(anna, "label", "Direct connection")
 
 
 if __name__ == "__main__":

@@ -113,13 +113,13 @@ class CameraMessagesTest(UiTestCase):
         open_chat_row(anna, "Cleo")
 
         # The chat bar's Video note asks first, records until STOP, then asks what to do.
-        press(wait_for(anna, "push button", "Video note", timeout=20))
-        press(wait_for(anna, "push button", "Record", timeout=20))
+        press(wait_for(anna, "push button", "Video note"))
+        press(wait_for(anna, "push button", "Record"))
         # Two seconds recorded hold picture and sound alike.
         recorded_for(anna, 2, timeout=60)
-        press(wait_for(anna, "push button", "STOP", timeout=20))
+        press(wait_for(anna, "push button", "STOP"))
         wait_for(anna, "label", "Your video note", timeout=60)
-        press(wait_for(anna, "push button", "Send", timeout=20))
+        press(wait_for(anna, "push button", "Send"))
         note = received(cleo, key, anna_member.user_id, "video", seen)
         self.assertEqual(streams_of(saved(cleo, key, note)), ["audio", "video"])
 
@@ -153,18 +153,18 @@ class CameraMessagesTest(UiTestCase):
         bring_to_front(app)
         open_chat_row(anna, "Cleo")
 
-        press(wait_for(anna, "push button", "Video note", timeout=20))
-        press(wait_for(anna, "push button", "Record", timeout=20))
+        press(wait_for(anna, "push button", "Video note"))
+        press(wait_for(anna, "push button", "Record"))
         recorded_for(anna, 2, timeout=60)
         # Two seconds in the disk is full; the recording goes on two more before STOP.
         filler = fill(scratch)
         recorded_for(anna, 4, timeout=60)
-        press(wait_for(anna, "push button", "STOP", timeout=20))
+        press(wait_for(anna, "push button", "STOP"))
         wait_for_alert(anna, "The recording stopped early and kept what was written: ", timeout=60)
         wait_for(anna, "label", "Your video note", timeout=60)
         # Room again, as the member makes it, and what was kept is sent.
         os.remove(filler)
-        press(wait_for(anna, "push button", "Send", timeout=20))
+        press(wait_for(anna, "push button", "Send"))
         note = received(cleo, key, anna_member.user_id, "video", set())
         path = saved(cleo, key, note)
         self.assertIn("video", streams_of(path))

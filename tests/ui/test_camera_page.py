@@ -13,11 +13,11 @@ class CameraPageTest(UiTestCase):
         start_keyring(self)
         service = self.start_service()
         anna_member, app, anna = self.member_at_home(service, "anna")
-        press(pressable(anna, "Camera", timeout=30))
-        wait_for(anna, "label", "No camera found", timeout=30)
-        press(pressable(anna, "Try again", timeout=10))
-        wait_for(anna, "label", "No camera found", timeout=30)
-        press(pressable(anna, "Close the camera", timeout=10))
+        press(pressable(anna, "Camera"))
+        wait_for(anna, "label", "No camera found")
+        press(pressable(anna, "Try again"))
+        wait_for(anna, "label", "No camera found")
+        press(pressable(anna, "Close the camera"))
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ def take_photo(window):
 def share_row(window, title):
     """A row of the share sheet that opens after a capture."""
     wait_for(window, "label", "Share to…", timeout=40)
-    return pressable(window, title, timeout=20)
+    return pressable(window, title)
 
 
 class CameraShareTest(UiTestCase):
@@ -45,16 +45,16 @@ class CameraShareTest(UiTestCase):
         anna = log_in_at_chats(anna_app, anna_member)
         bring_to_front(anna_app)
         # Her chat with Ben is listed, so the sheet offers it among the recent chats.
-        wait_for_starting(anna, ben_member.pin, "list item", timeout=30)
+        wait_for_starting(anna, ben_member.pin, "list item")
 
         # The Camera tab: a photo, then Ben's row of the sheet opens his chat with it attached.
-        press(pressable(anna, "Camera", timeout=30))
+        press(pressable(anna, "Camera"))
         take_photo(anna)
         press(share_row(anna, ben_member.pin))
-        wait_for(anna, "label", "Attach this photo?", timeout=30)
-        type(wait_for(anna, "text", "Caption", timeout=15), "Taken just now")
+        wait_for(anna, "label", "Attach this photo?")
+        type(wait_for(anna, "text", "Caption"), "Taken just now")
         press(wait_for(anna, "push button", "Attach"))
-        press(wait_for(anna, "push button", "Send", timeout=20))
+        press(wait_for(anna, "push button", "Send"))
 
         bring_to_front(ben_app)
         open_chat_row(ben, anna_member.pin)
@@ -63,13 +63,13 @@ class CameraShareTest(UiTestCase):
         # "Choose…" opens the chat picker; Cleo's chat there takes the second photo.
         bring_to_front(anna_app)
         go_back(anna)
-        press(pressable(anna, "Camera", timeout=30))
+        press(pressable(anna, "Camera"))
         take_photo(anna)
         press(share_row(anna, "Choose…"))
-        click(wait_for(anna, "check box", "Cleo", timeout=20))
-        wait_for(anna, "label", "Attach this photo?", timeout=30)
+        click(wait_for(anna, "check box", "Cleo"))
+        wait_for(anna, "label", "Attach this photo?")
         press(wait_for(anna, "push button", "Attach"))
-        press(wait_for(anna, "push button", "Send", timeout=20))
+        press(wait_for(anna, "push button", "Send"))
 
         def cleo_has_picture():
             lines = cleo.run("chat_holds", {"key": anna_key, "from": anna_member.user_id}, "chat_holds")["lines"]
@@ -78,22 +78,22 @@ class CameraShareTest(UiTestCase):
 
         # The Feed composer's Camera: the photo is the post's picture, seen in Ben's feed.
         go_back(anna)
-        press(pressable(anna, "Feed", timeout=30))
-        press(wait_for(anna, "push button", "New post", timeout=30))
+        press(pressable(anna, "Feed"))
+        press(wait_for(anna, "push button", "New post"))
         # The composer's Camera sits beside its Photos and videos, apart from the bar's Camera.
-        library = wait_for(anna, "push button", "Photos and videos", timeout=30)
+        library = wait_for(anna, "push button", "Photos and videos")
         press(find(library.parent, "push button", "Camera"))
         take_photo(anna)
-        type(wait_for(anna, "text", "Title", timeout=30), "From the camera")
+        type(wait_for(anna, "text", "Title"), "From the camera")
         press(wait_for(anna, "push button", "Post"))
         wait_for_starting(anna, "Seen by", "push button", timeout=45)
 
         bring_to_front(ben_app)
         go_back(ben)
-        press(pressable(ben, "Feed", timeout=30))
+        press(pressable(ben, "Feed"))
         wait_for_starting(ben, "From the camera", timeout=60)
-        wait_for(ben, "filler", f"{anna_member.pin}, 1 photo", timeout=30)
-        wait_for(ben, "filler", "Picture 1 of 1", timeout=30)
+        wait_for(ben, "filler", f"{anna_member.pin}, 1 photo")
+        wait_for(ben, "filler", "Picture 1 of 1")
 
 
 if __name__ == "__main__":

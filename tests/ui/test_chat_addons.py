@@ -162,7 +162,7 @@ class ChatAddOnsTest(UiTestCase):
         link = f"http://127.0.0.1:{port}/festival"
         type(box, f"Look: {link}")
         press(wait_for_starting(anna, "Send.", "push button"))
-        wait_for_starting(anna, f"You: Look: {link}", timeout=30)
+        wait_for_starting(anna, f"You: Look: {link}")
 
         bring_to_front(ben_app)
         open_chat(ben, anna_member.pin)
@@ -173,10 +173,10 @@ class ChatAddOnsTest(UiTestCase):
 
         # Anna sends a snapshot of the whole chat to Ben from the chat menu.
         bring_to_front(anna_app)
-        press(wait_for(anna, "push button", "More", timeout=15))
-        click(pressable(anna, "Share this conversation…", timeout=15))
-        click(wait_for_starting(anna, "Send to ", timeout=15))
-        click(pressable(anna, "All of it", timeout=15))
+        press(wait_for(anna, "push button", "More"))
+        click(pressable(anna, "Share this conversation…"))
+        click(wait_for_starting(anna, "Send to "))
+        click(pressable(anna, "All of it"))
         wait_for_starting(anna, "You: File · ", ROW, timeout=40)
 
         # Ben taps the file in his chat and reads the conversation in its read-only page.
@@ -196,12 +196,12 @@ class ChatAddOnsTest(UiTestCase):
         anna_app = self.start_app(service)
         anna = log_in_at_chats(anna_app, anna_member)
         bring_to_front(anna_app)
-        click(wait_for_starting(anna, "Yourself", ROW, timeout=30))
-        click(wait_for_starting(anna, "To Your Other Devices", timeout=20))
+        click(wait_for_starting(anna, "Yourself", ROW))
+        click(wait_for_starting(anna, "To Your Other Devices"))
         # The page is built once its composer shows.
-        wait_for_starting(anna, "Message", "text", timeout=20)
-        press(wait_for(anna, "push button", "Actions", timeout=20))
-        click(wait_for(anna, "check box", "Voice note", timeout=15))
+        wait_for_starting(anna, "Message", "text")
+        press(wait_for(anna, "push button", "Actions"))
+        click(wait_for(anna, "check box", "Voice note"))
         # A few seconds of the spoken sentence (the clock reads "Recording, 0:07").
         clock = wait_for_starting(anna, "Recording, ", timeout=40)
 
@@ -209,7 +209,7 @@ class ChatAddOnsTest(UiTestCase):
             minutes, _, seconds = _name(clock).removeprefix("Recording, ").partition(":")
             return int(minutes or 0) * 60 + int(seconds or 0) if seconds.isdigit() else 0
         _wait_until(lambda: True if seconds_recorded() >= 3 else None, "three seconds recorded", anna, 60)
-        press(wait_for(anna, "push button", "Send it, or attach it to your message", timeout=10))
+        press(wait_for(anna, "push button", "Send it, or attach it to your message"))
 
         # The sent note is a recording card; its Edit opens the sound editor on it.
         press(wait_for(anna, "push button", "Edit", timeout=60))
@@ -217,14 +217,14 @@ class ChatAddOnsTest(UiTestCase):
         wait_for_containing(anna, "Edit sound", timeout=30)
 
         # Twice the speed on the whole sound, undone and done again; Done sends the result.
-        press(wait_for(anna, "push button", "Effects", timeout=30))
-        press(wait_for(anna, "push button", "Speed", timeout=15))
-        speed = wait_for(anna, "slider", "Play the whole sound at, the pitch kept", timeout=15)
+        press(wait_for(anna, "push button", "Effects"))
+        press(wait_for(anna, "push button", "Speed"))
+        speed = wait_for(anna, "slider", "Play the whole sound at, the pitch kept")
         focus(speed)
         press_key(END_KEY)
         value = speed.queryValue()
         wait_until(lambda: (speed.clear_cache(), value.currentValue == value.maximumValue)[1], "the speed slider at its end")
-        press(wait_for(anna, "push button", "Apply", timeout=10))
+        press(wait_for(anna, "push button", "Apply"))
         press(once_enabled(anna, "push button", "Undo", timeout=120))
         press(once_enabled(anna, "push button", "Redo", timeout=60))
         once_enabled(anna, "push button", "Undo", timeout=60)
@@ -252,8 +252,15 @@ class ChatAddOnsTest(UiTestCase):
     def line_menu(self, window, row, action):
         """The menu of the chat's row that starts so, by a secondary touch on it, and one of its
         actions."""
-        tap_bubble_of(wait_for_starting(window, row, ROW, timeout=30), button=3)
-        press(wait_for(window, "push button", action, timeout=15))
+        # A chat still laying out its lines can move the bubble from under the touch: the member
+        # touches it again.
+        def menu_action():
+            tap_bubble_of(wait_for_starting(window, row, ROW), button=3)
+            try:
+                return wait_for(window, "push button", action, timeout=15)
+            except ControlNotFound:
+                return None
+        press(wait_until(menu_action, f"'{action}' in the menu of the line '{row}…'"))
 
     def test_message_actions_and_the_notifications_card_reach_ben(self):
         start_keyring(self)
@@ -281,9 +288,9 @@ class ChatAddOnsTest(UiTestCase):
         go_back(anna)
         open_chat_row(anna, "Cleo, Picnic on Sunday")
         self.line_menu(anna, "Cleo: Picnic on Sunday", "Send a copy of this chat")
-        click(pressable(anna, "Whole chat", timeout=15))
-        click(pressable(anna, "The last 7 days", timeout=15))
-        click(wait_for(anna, "check box", "Ben", timeout=15))  # one viewer: the tap picks him
+        click(pressable(anna, "Whole chat"))
+        click(pressable(anna, "The last 7 days"))
+        click(wait_for(anna, "check box", "Ben"))  # one viewer: the tap picks him
 
         def ben_has_snapshot():
             lines = ben.run("chat_holds", {"key": anna_key, "from": anna_member.user_id}, "chat_holds")["lines"]
@@ -306,11 +313,11 @@ class ChatAddOnsTest(UiTestCase):
             except ControlNotFound:
                 return None
         press(wait_until(member_page, "Ben's page from his chat's title", timeout=DEFAULT_WAIT))
-        hour = wait_for(anna, "filler", "1 hour", timeout=15)
+        hour = wait_for(anna, "filler", "1 hour")
         focus(hour)
         press_key(SPACE_KEY)
         wait_for_containing(anna, "Muted until ", timeout=30)
-        hour = wait_for(anna, "filler", "1 hour", timeout=15)
+        hour = wait_for(anna, "filler", "1 hour")
         self.assertTrue(has_focus(hour), "the chip keeps the focus")
         ben.chat_send(anna_member.user_id, "Still on for noon")
         # The line reaches Ben's chat page, under the member page; the chip keeps the focus.
@@ -319,7 +326,7 @@ class ChatAddOnsTest(UiTestCase):
             anna.clear_cache()
             return True if any("Still on for noon" in _name(node) for node, _ in _walk(anna)) else None
         _wait_until(arrived, "Ben's next line in his chat", anna, 30)
-        self.assertTrue(has_focus(wait_for(anna, "filler", "1 hour", timeout=5)), "the chip keeps the focus")
+        self.assertTrue(has_focus(wait_for(anna, "filler", "1 hour")), "the chip keeps the focus")
 
     def find_message_box(self, window):
         """The snapshot page is read-only: no composer shows on it."""

@@ -26,28 +26,28 @@ class ChatAttachTest(UiTestCase):
         anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
 
         bring_to_front(anna_app)
-        click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
+        click(wait_for_starting(anna, ben_member.pin, ROW))
         # The conversation page is up once its message box is.
-        wait_for(anna, "text", "Message", timeout=20)
+        wait_for(anna, "text", "Message")
         # "Attach file" sits in the composer's Actions tray; its sheet offers the kinds of file.
-        press(wait_for(anna, "push button", "Actions", timeout=15))
-        click(wait_for(anna, "check box", "Attach file", timeout=15))
-        click(pressable(anna, "Any file", timeout=15))
+        press(wait_for(anna, "push button", "Actions"))
+        click(wait_for(anna, "check box", "Attach file"))
+        click(pressable(anna, "Any file"))
 
         # The computer's file dialog: the picture's path in its name field, then its Attach.
-        name_field = wait_for(anna_app.accessible(), "text", "File name:", timeout=15)
+        name_field = wait_for(anna_app.accessible(), "text", "File name:")
         type(name_field, picture)
         press(wait_for(anna_app.accessible(), "push button", "Attach"))
 
         # The photo dialog asks for a caption before the picture waits in the composer.
-        wait_for(anna, "label", "Attach this photo?", timeout=15)
+        wait_for(anna, "label", "Attach this photo?")
         type(wait_for(anna, "text", "Caption"), "The harbour at dusk")
         press(wait_for(anna, "push button", "Attach"))
-        press(wait_for(anna, "push button", "Send", timeout=15))
+        press(wait_for(anna, "push button", "Send"))
 
         # Ben's chat with Anna ends with her picture and its caption.
-        wait_for_starting(ben, f"{anna_member.pin}, ", ROW, timeout=30)
-        wait_for_starting(ben, f"{anna_member.pin}, The harbour at dusk", ROW, timeout=30)
+        wait_for_starting(ben, f"{anna_member.pin}, ", ROW)
+        wait_for_starting(ben, f"{anna_member.pin}, The harbour at dusk", ROW)
 
 
 if __name__ == "__main__":

@@ -3,11 +3,10 @@ writes from a headless device of his own, and the line is read in her open chat 
 own, below the earlier one. How fast it comes over the message socket is measured by the socket
 delivery benchmark (bench/socket_delivery_bench.cpp), not here: a loaded machine takes longer."""
 
-import time
 import unittest
 
-from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, _showing, _walk, call_service,
-                          open_chat_row, register_member, start_keyring, wait_for)
+from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, call_service, open_chat_row,
+                          register_member, start_keyring, wait_for, wait_named, wait_until)
 
 ROW = "list item"
 
@@ -21,16 +20,7 @@ def lines_of(messages):
 
 def wait_for_row(window, words, timeout=DEFAULT_WAIT):
     """The first showing list row that reads the words."""
-    deadline = time.monotonic() + timeout
-    while True:
-        _pump()
-        window.clear_cache()
-        for node, _ in _walk(window):
-            if _role(node) == ROW and words in _name(node) and _showing(node):
-                return node
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no row reads '{words}'")
-        time.sleep(0.3)
+    return wait_named(window, lambda role, name: role == ROW and words in name, f"row reading '{words}'", timeout)
 
 
 class ChatLinesTest(UiTestCase):
@@ -59,13 +49,11 @@ class ChatLinesTest(UiTestCase):
                         f"the first line is not read; the rows read {lines_of(messages)}")
 
         ben.chat_send(anna.user_id, "Lake at noon?")
-        deadline = time.monotonic() + DEFAULT_WAIT
-        while True:
+
+        def read_last():
             rows = lines_of(messages)
-            if rows and ": Lake at noon?, " in rows[-1]:
-                break
-            self.assertLess(time.monotonic(), deadline, f"the line is not read; the rows read {rows}")
-            time.sleep(0.05)
+            return rows if rows and ": Lake at noon?, " in rows[-1] else None
+        rows = wait_until(read_last, "the line read last", detail=lambda: f"the rows read {lines_of(messages)}")
         self.assertTrue(any(": hello from ben, " in line for line in rows), "the earlier line stays above it")
 
 

@@ -16,7 +16,7 @@ class ChatMenuTest(UiTestCase):
     def send(self, window, box, text):
         type(box, text)
         press(wait_for_starting(window, "Send.", "push button"))
-        wait_for_starting(window, f"You: {text}", timeout=20)
+        wait_for_starting(window, f"You: {text}")
 
     def test_an_edit_and_a_delete_through_the_menu_reach_the_friend(self):
         start_keyring(self)
@@ -38,16 +38,16 @@ class ChatMenuTest(UiTestCase):
 
         # The first line: its menu's Edit puts it in the box, and sending saves the edit.
         click(wait_for_starting(anna, "You: Lake at noon"), button=3)
-        press(wait_for(anna, "push button", "Edit", timeout=15))
+        press(wait_for(anna, "push button", "Edit"))
         message = wait_for(anna, "text", "Message")
         wait_until(lambda: _text_of(message) == "Lake at noon", "the line to edit in the box")
         type(message, "Lake at one")
         press(wait_for_starting(anna, "Send.", "push button"))
-        wait_for_starting(anna, "You: Lake at one", timeout=20)
+        wait_for_starting(anna, "You: Lake at one")
 
         # The second line: Delete, and the question's Delete.
         click(wait_for_starting(anna, "You: Wrong chat, sorry"), button=3)
-        press(wait_for(anna, "push button", "Delete", timeout=15))
+        press(wait_for(anna, "push button", "Delete"))
         wait_for(anna, "label", "Delete it?")
         wait_for(anna, "label", "Deleted for both of you (it hasn't reached them yet).")
         press(wait_for(anna, "push button", "Delete"))

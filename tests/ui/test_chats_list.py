@@ -6,12 +6,11 @@ picture opens her own profile page."""
 
 import ctypes
 import ctypes.util
-import time
 import unittest
 
-from velto_driver import (UiTestCase, _accessibility, _name, _pump, _role, _showing, _walk, click, go_back, greet,
+from velto_driver import (ControlNotFound, UiTestCase, _accessibility, _name, _pump, _role, _showing, _walk, click, go_back, greet,
                           is_enabled, log_in_at_chats, make_friends, register_member, start_keyring, texts, wait_for,
-                          wait_for_starting)
+                          wait_for_starting, wait_until)
 
 ROW = "list item"
 
@@ -29,14 +28,11 @@ def chats_of(names):
 
 
 def wait_for_rows(window, check, what, timeout=30):
-    deadline = time.monotonic() + timeout
-    while True:
+    def passing():
         rows = chat_rows(window)
-        if check([name for name, _ in rows]):
-            return rows
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}; the rows read {[name for name, _ in rows]}; the window shows {texts(window)}")
-        time.sleep(0.3)
+        return rows if rows and check([name for name, _ in rows]) else None
+    return wait_until(passing, what, timeout, lambda: f"the rows read {[name for name, _ in chat_rows(window)]}; "
+                                                      f"the window shows {texts(window)}")
 
 
 class ChatsListTest(UiTestCase):
@@ -60,7 +56,7 @@ class ChatsListTest(UiTestCase):
 
         # A click on Cleo's chat opens it; back on the list, Ben writes again.
         click(next(node for name, node in rows if "hello from cleo" in name))
-        wait_for(window, "push button", "Back", timeout=20)
+        wait_for(window, "push button", "Back")
         go_back(window)
         wait_for_rows(window, lambda names: len(chats_of(names)) == 2, "the list is back")
         ben.chat_send(anna_id, "are you there")
@@ -77,18 +73,31 @@ class ChatsListTest(UiTestCase):
         greet(service, ben_member, anna_member)
         window = log_in_at_chats(self.start_app(service), anna_member)
 
-        rows = wait_for_rows(window, lambda names: any("Hello!" in name for name in names), "Ben's chat is listed")
-        click_picture(next(node for name, node in rows if "Hello!" in name))
+        wait_for_rows(window, lambda names: any("Hello!" in name for name in names), "Ben's chat is listed")
         # From the chat's row: the page's chat actions are on.
-        pin = wait_for_starting(window, "Pin to top", timeout=30)
+        pin = picture_opens(window, lambda name: "Hello!" in name, lambda: wait_for_starting(window, "Pin to top", timeout=15))
         self.assertTrue(is_enabled(pin), texts(window))
         go_back(window)
 
-        rows = wait_for_rows(window, lambda names: any(name.startswith("Yourself") for name in names), "Yourself is listed")
-        click_picture(next(node for name, node in rows if name.startswith("Yourself")))
+        wait_for_rows(window, lambda names: any(name.startswith("Yourself") for name in names), "Yourself is listed")
         # The own profile page, titled "Profile", with the member's public pins.
-        wait_for(window, "label", "Profile", timeout=30)
+        picture_opens(window, lambda name: name.startswith("Yourself"), lambda: wait_for(window, "label", "Profile", timeout=15))
         wait_for(window, "label", "Your public pins")
+
+
+def picture_opens(window, check, opened):
+    """What `opened()` finds once a click on the picture of the row that passes `check` opened
+    it. A banner coming down moves the list under the pointer: while the row still shows, the
+    member clicks again."""
+    def look():
+        row = next((node for name, node in chat_rows(window) if check(name)), None)
+        if row is not None:
+            click_picture(row)
+        try:
+            return opened()
+        except ControlNotFound:
+            return None
+    return wait_until(look, "the page a click on the row's picture opens")
 
 
 def click_picture(row):

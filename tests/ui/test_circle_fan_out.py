@@ -23,11 +23,11 @@ class CircleFanOutTest(UiTestCase):
         app = self.start_app(service)
         window = app.window()
         log_in(window, anna)
-        press(wait_for(window, "push button", "Chat", timeout=30))
+        press(wait_for(window, "push button", "Chat"))
         make_group_from_chats(app, window, "circle", "Climbers", 2)
 
         # The circle's page: its history and its composer.
-        wait_until(lambda: find(app.window(), "push button", SEND), "the circle's page", timeout=30)
+        wait_until(lambda: find(app.window(), "push button", SEND), "the circle's page")
         window = app.window()
         type(wait_for(window, "text", "Message everyone"), "Lunch at the crag?")
         press(once_enabled(window, "push button", SEND))

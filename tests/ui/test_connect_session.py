@@ -25,20 +25,20 @@ def seed_backup(service, member, contacts):
 
 
 def open_connect(window):
-    press(wait_for(window, "push button", "Connect", timeout=20))
-    wait_for(window, "push button", "Start a session", timeout=20)
+    press(wait_for(window, "push button", "Connect"))
+    wait_for(window, "push button", "Start a session")
 
 
 def answer_session_questions(window, name, confirm, remember=False):
     """The public name a member without one gives first, then the question before a session."""
-    field = wait_for_starting(window, "Your name", role="text", timeout=20)
+    field = wait_for_starting(window, "Your name", role="text")
     type(field, name)
     press(wait_for(window, "push button", "Save"))
-    wait_for(window, "label", "Show the others my names for contacts we share", timeout=20)
+    wait_for(window, "label", "Show the others my names for contacts we share")
     if remember:
         switch = "Let others here remember we have contacts ve vudari"
-        press(wait_for(window, "check box", switch, timeout=5))
-    press(wait_for(window, "push button", confirm, timeout=5))
+        press(wait_for(window, "check box", switch))
+    press(wait_for(window, "push button", confirm))
 
 
 class ConnectSessionTest(UiTestCase):
@@ -79,67 +79,67 @@ class ConnectSessionTest(UiTestCase):
         answer_session_questions(anna, "Anna", "Start")
         wait_for(anna, "label", "Waiting for someone to scan your code…", timeout=40)
         wait_for(anna, "push button", "Session code, enlarge")
-        press(wait_for(anna, "push button", "Copy link", timeout=10))
-        link = wait_for_alert(anna, LINK_COPIED, timeout=20)[len(LINK_COPIED):].strip()
+        press(wait_for(anna, "push button", "Copy link"))
+        link = wait_for_alert(anna, LINK_COPIED)[len(LINK_COPIED):].strip()
         self.assertTrue(link, "the banner carries the link")
 
         # Ben joins with the pasted link, allowing to be remembered.
         bring_to_front(ben_app)
         open_connect(ben)
         press(wait_for(ben, "push button", "Join a session"))
-        type(wait_for(ben, "text", "Or paste a session link or code", timeout=20), link)
-        press(wait_for(ben, "push button", "Join", timeout=10))
+        type(wait_for(ben, "text", "Or paste a session link or code"), link)
+        press(wait_for(ben, "push button", "Join"))
         answer_session_questions(ben, "Ben", "Join", remember=True)
 
         # Both see what they have in common, and who the other is.
         for window, other in ((ben, "Anna"), (anna, "Ben")):
             wait_for(window, "push button", "Mutual Connections (2)", timeout=60)
-            wait_for_starting(window, other, timeout=20)
-        wait_for(anna, "push button", "End Session", timeout=10)
-        wait_for(ben, "push button", "Exit Session", timeout=10)
+            wait_for_starting(window, other)
+        wait_for(anna, "push button", "End Session")
+        wait_for(ben, "push button", "Exit Session")
 
         # Anna pokes Ben, and her words show on his screen.
         bring_to_front(anna_app)
-        press(wait_for(anna, "push button", "In this session", timeout=10))
-        press(wait_for(anna, "push button", "Poke Ben", timeout=20))
-        type(wait_for(anna, "text", "Say something", timeout=10), "Hello from Anna")
+        press(wait_for(anna, "push button", "In this session"))
+        press(wait_for(anna, "push button", "Poke Ben"))
+        type(wait_for(anna, "text", "Say something"), "Hello from Anna")
         press(wait_for(anna, "push button", "Send"))
-        wait_for(ben, "label", "Hello from Anna", timeout=30)
+        wait_for(ben, "label", "Hello from Anna")
         bring_to_front(ben_app)
         press(wait_for(ben, "push button", "Close"))
-        wait_gone(ben, "label", "Hello from Anna", timeout=10)
+        wait_gone(ben, "label", "Hello from Anna")
 
         # Signed in, the two became friends on meeting. Ben ends that, then asks Anna with a
         # request; she says yes, and the service lists them as friends again.
         self.wait_for_friends(service, anna_member, ben_member, True)
-        press(wait_for(ben, "push button", "In this session", timeout=10))
-        press(wait_for(ben, "push button", "Unfriend", timeout=20))
-        wait_for(ben, "label", "Unfriend Anna?", timeout=10)
+        press(wait_for(ben, "push button", "In this session"))
+        press(wait_for(ben, "push button", "Unfriend"))
+        wait_for(ben, "label", "Unfriend Anna?")
         press(find_all(ben, "push button", "Unfriend")[-1])
         self.wait_for_friends(service, anna_member, ben_member, False)
-        press(wait_for(ben, "push button", "Add friend", timeout=20))
-        press(wait_for(ben, "push button", "Send request", timeout=10))
+        press(wait_for(ben, "push button", "Add friend"))
+        press(wait_for(ben, "push button", "Send request"))
         bring_to_front(anna_app)
-        wait_for(anna, "label", "Ben asks to be your Velto One friend", timeout=30)
+        wait_for(anna, "label", "Ben asks to be your Velto One friend")
         press(wait_for(anna, "push button", "Yes, be friends"))
         self.wait_for_friends(service, anna_member, ben_member, True)
 
         # Anna shares a contact Ben lacks, and Ben saves it.
-        press(wait_for(anna, "push button", "Your contacts (Only visible to you)", timeout=10))
-        press(wait_for(anna, "push button", "Share Cal Okafor with", timeout=10))
-        press(wait_for(anna, "push button", "Next", timeout=10))
+        press(wait_for(anna, "push button", "Your contacts (Only visible to you)"))
+        press(wait_for(anna, "push button", "Share Cal Okafor with"))
+        press(wait_for(anna, "push button", "Next"))
         # The question's "Share", after the code card's own.
-        wait_for(anna, "label", "Share this contact?", timeout=10)
+        wait_for(anna, "label", "Share this contact?")
         press(find_all(anna, "push button", "Share")[-1])
         bring_to_front(ben_app)
         # A new friend is asked about as a trusted friend first; Ben says no to that.
         shared = ("label", "Anna shared a contact with you")
         while True:
-            shown, control = wait_for_any(ben, [shared, ("label", "Is Anna a trusted friend?")], timeout=30)
+            shown, control = wait_for_any(ben, [shared, ("label", "Is Anna a trusted friend?")])
             if shown == shared:
                 break
             press(wait_for(ben, "push button", "No"))
-            wait_gone(ben, "label", "Is Anna a trusted friend?", timeout=10)
+            wait_gone(ben, "label", "Is Anna a trusted friend?")
         press(wait_for(ben, "push button", "Save"))
         # This computer keeps contacts as vCard files: the save dialog asks where.
         saved = os.path.join(self.folder(), "cal.vcf")
@@ -150,14 +150,14 @@ class ConnectSessionTest(UiTestCase):
         # Anna ends it; Ben sees it over.
         bring_to_front(anna_app)
         press(wait_for(anna, "push button", "End Session"))
-        press(wait_for(anna, "push button", "End permanently", timeout=15))
-        wait_for(anna, "push button", "Start a session", timeout=30)
+        press(wait_for(anna, "push button", "End permanently"))
+        wait_for(anna, "push button", "Start a session")
         wait_for_starting(ben, "The host ended", timeout=60)
 
         # Anna's past connections keep the two numbers Ben allowed.
-        wait_for(anna, "push button", "Past mutual connections", timeout=20)
-        wait_for_starting(anna, "Zed Moreno", timeout=20)
-        wait_for_starting(anna, "Amy Lindqvist", timeout=5)
+        wait_for(anna, "push button", "Past mutual connections")
+        wait_for_starting(anna, "Zed Moreno")
+        wait_for_starting(anna, "Amy Lindqvist")
 
 
 if __name__ == "__main__":

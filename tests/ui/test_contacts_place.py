@@ -65,28 +65,28 @@ class ContactsPlaceTest(UiTestCase):
         app = self.start_app(service)
         window = log_in_to_home(app, member)
 
-        press(wait_for(window, "push button", "Contacts", timeout=20))
+        press(wait_for(window, "push button", "Contacts"))
         # No backup yet, so the list asks for a contacts file.
-        name_field = wait_for(app.accessible(), "text", "File name:", timeout=20)
+        name_field = wait_for(app.accessible(), "text", "File name:")
         type(name_field, cards)
         press(wait_for(app.accessible(), "push button", "Compare these contacts"))
 
-        wait_for(window, "list item", "Bob Young, +1 (555) 010-0002", timeout=20)
+        wait_for(window, "list item", "Bob Young, +1 (555) 010-0002")
         wait_for(window, "list item", "Cara Lee, +1 (555) 010-0003")
         wait_for(window, "label", "Velto One members")
         wait_for(window, "push button", "Phone contacts")
 
         press(wait_for(window, "page tab", "Storage"))
         # A row's subtitle is drawn text, which the bus calls a filler.
-        wait_for(window, "label", "3 contacts", timeout=20)
-        wait_for(window, "label", "0 contacts · no backup yet", timeout=20)
+        wait_for(window, "label", "3 contacts")
+        wait_for(window, "label", "0 contacts · no backup yet")
         press(wait_for(window, "push button", "Backups"))
-        press(wait_for(window, "push button", "Back up", timeout=20))
+        press(wait_for(window, "push button", "Back up"))
         press(wait_for(window, "push button", "Backup history"))
-        wait_for(window, "label", "No backups yet. Backup Now makes the first.", timeout=20)
+        wait_for(window, "label", "No backups yet. Backup Now makes the first.")
         press(wait_for(window, "push button", "Back up now"))
         # Backing up reads the phone list again, from the file picked above: no second dialog.
-        wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
+        wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now")
 
     def test_duplicates_a_compared_backup_and_the_sort_order(self):
         cards = write_cards(self, SHARING_CARDS)
@@ -96,36 +96,36 @@ class ContactsPlaceTest(UiTestCase):
         app = self.start_app(service)
         window = log_in_to_home(app, member)
 
-        press(wait_for(window, "push button", "Contacts", timeout=20))
+        press(wait_for(window, "push button", "Contacts"))
         choose_file(app, cards, "Compare these contacts")
-        wait_for(window, "list item", "Zed Adams, +1 (555) 010-0001", timeout=20)
+        wait_for(window, "list item", "Zed Adams, +1 (555) 010-0001")
         self.assertEqual(listed_people(window), ["Ann Lee", "Bob Young", "Zed Adams"])
 
         # The two who share a number are listed as a pair, each with its delete button.
         press(wait_for(window, "page tab", "Duplicates"))
-        wait_for(window, "push button", "Delete Ann Lee", timeout=20)
+        wait_for(window, "push button", "Delete Ann Lee")
         wait_for(window, "push button", "Delete Zed Adams")
 
         # A first backup, then a contact added to the cloud: a second backup holding one more.
         press(wait_for(window, "page tab", "Storage"))
-        press(wait_for(window, "push button", "Backups", timeout=20))
-        press(wait_for(window, "push button", "Back up", timeout=20))
+        press(wait_for(window, "push button", "Backups"))
+        press(wait_for(window, "push button", "Back up"))
         press(wait_for(window, "push button", "Backup history"))
-        wait_for(window, "label", "No backups yet. Backup Now makes the first.", timeout=20)
+        wait_for(window, "label", "No backups yet. Backup Now makes the first.")
         press(wait_for(window, "push button", "Back up now"))
-        wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
+        wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now")
         press(wait_for(window, "push button", "Back"))
-        press(wait_for(window, "push button", "More of Velto Rorid Cloud", timeout=20))
+        press(wait_for(window, "push button", "More of Velto Rorid Cloud"))
         press(wait_for(app.accessible(), "push button", "Add new contact"))
         type(wait_for(app.accessible(), "text", "Name"), "Cleo Hart")
         type(wait_for(app.accessible(), "text", "Phone number"), "+1 555 010 0009")
         press(wait_for(app.accessible(), "push button", "Add"))
-        wait_for_alert(window, "Added Cleo Hart to Velto Rorid Cloud.", timeout=30)
+        wait_for_alert(window, "Added Cleo Hart to Velto Rorid Cloud.")
 
         press(wait_for(window, "push button", "Backups"))
-        press(wait_for(window, "push button", "Compare the last two backups", timeout=20))
+        press(wait_for(window, "push button", "Compare the last two backups"))
         # Only the newer backup, the cloud, holds the contact added since.
-        press(wait_for(window, "push button", "Only in B: Velto Rorid Cloud (1)", timeout=30))
+        press(wait_for(window, "push button", "Only in B: Velto Rorid Cloud (1)"))
         wait_for_starting(window, "Only in A: Backup of ")
         wait_for(window, "label", "Cleo Hart")
 
@@ -133,12 +133,12 @@ class ContactsPlaceTest(UiTestCase):
         press(wait_for(window, "push button", "Back"))
         wait_for(window, "push button", "Compare the last two backups")
         press(wait_for(window, "push button", "Back"))
-        press(wait_for(window, "page tab", "Contacts", timeout=20))
-        press(wait_for(window, "push button", "Settings", timeout=20))
-        press(wait_for(window, "push button", "The list", timeout=20))
+        press(wait_for(window, "page tab", "Contacts"))
+        press(wait_for(window, "push button", "Settings"))
+        press(wait_for(window, "push button", "The list"))
         press(wait_for(window, "radio button", "Sort by last name"))
         press(wait_for(window, "push button", "Back"))
-        wait_for(window, "list item", "Zed Adams, +1 (555) 010-0001", timeout=20)
+        wait_for(window, "list item", "Zed Adams, +1 (555) 010-0001")
         # The phone list now reads the cloud's newest backup, Cleo Hart included.
         self.assertEqual(listed_people(window), ["Zed Adams", "Cleo Hart", "Ann Lee", "Bob Young"])
 

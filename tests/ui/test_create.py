@@ -4,11 +4,10 @@ Ben, and sends it. The service holds her Feed post of one made picture, Ben's de
 from her, and back on the tab her draft says "Posted"; her other device lists it in her account
 and brings it in."""
 
-import time
 import unittest
 
 from velto_driver import (UiTestCase, bring_to_front, call_service, click, go_back, log_in_to_home, make_friends, press, pressable, register_member,
-                          start_keyring, type, wait_for, wait_for_alert, wait_for_starting)
+                          start_keyring, type, wait_for, wait_for_alert, wait_for_starting, wait_until)
 
 WORDS = "Sunny at the lake"
 
@@ -29,31 +28,27 @@ class CreateTest(UiTestCase):
         anna_app = self.start_app(service)
         anna = log_in_to_home(anna_app, anna_member)
         bring_to_front(anna_app)
-        press(pressable(anna, "Create", timeout=30))
-        press(wait_for(anna, "push button", "Text screen", timeout=30))
-        type(wait_for(anna, "text", "Words", timeout=30), WORDS)
+        press(pressable(anna, "Create"))
+        press(wait_for(anna, "push button", "Text screen"))
+        type(wait_for(anna, "text", "Words"), WORDS)
         press(wait_for(anna, "push button", "OK"))
-        press(wait_for(anna, "push button", "Next", timeout=20))
+        press(wait_for(anna, "push button", "Next"))
         press(wait_for(anna, "push button", "Send to…", timeout=60))
-        click(wait_for_starting(anna, ben_member.pin, "list item", timeout=30))
-        press(wait_for(anna, "push button", "Send (2)", timeout=20))
+        click(wait_for_starting(anna, ben_member.pin, "list item"))
+        press(wait_for(anna, "push button", "Send (2)"))
         wait_for_alert(anna, "Posted to your Feed.", timeout=60)
 
         # The post in the service: Anna's, with the one made picture.
         posts = call_service(service, "/api/statuses/mine", token=anna_member.token)["statuses"]
         self.assertEqual(len(posts), 1)
         self.assertEqual([item["mime"] for item in posts[0]["items"]], ["image/png"])
-        deadline = time.monotonic() + 60
-        while True:
-            chats = ben.run("chat_list", {}, "chat_list")["conversations"]
-            if any(chat["key"] == f"u{anna_member.user_id}" and chat["lines"] > 0 for chat in chats):
-                break
-            self.assertLess(time.monotonic(), deadline, "Anna's post did not reach Ben as a chat")
-            time.sleep(1)
+        wait_until(lambda: any(chat["key"] == f"u{anna_member.user_id}" and chat["lines"] > 0
+                               for chat in ben.run("chat_list", {}, "chat_list")["conversations"]),
+                   "Anna's post reaching Ben as a chat", timeout=60)
 
         # Back on the tab, the draft says it was posted.
         go_back(anna)
-        tile = wait_for(anna, "push button", "Draft 1", timeout=30)
+        tile = wait_for(anna, "push button", "Draft 1")
         self.assertTrue(tile.description.startswith("Posted"), tile.description)
 
         # Her other device finds the draft in her account and brings it in, posted.

@@ -40,8 +40,8 @@ class CreateRoadsTest(UiTestCase):
         service = self.start_service()
         anna_member, ben_member, anna_app, anna = self.friends_with_anna_at_home(service)
 
-        press(pressable(anna, "Create", timeout=30))
-        press(wait_for(anna, "push button", "Photos and videos", timeout=30))
+        press(pressable(anna, "Create"))
+        press(wait_for(anna, "push button", "Photos and videos"))
         choose_file(anna_app, picture_file(self, "lake.png"), "Attach")
         # Next before the photo is in would find nothing to send.
         wait_for_starting(anna, "Photo 1 of 1", timeout=60)
@@ -49,12 +49,12 @@ class CreateRoadsTest(UiTestCase):
         press(wait_for(anna, "push button", "Send to…", timeout=60))
 
         # Behind the Feed's Options: who sees it stays with her friends, and it lasts 3 days.
-        press(wait_for_starting(anna, "Options of ", "push button", timeout=30))
-        click(wait_for(anna, "combo box", "1 day", timeout=20))
-        click(wait_for(anna_app.accessible(), "list item", "3 days", timeout=20))
-        wait_for(anna, "combo box", "3 days", timeout=20)
-        wait_for(anna, "combo box", "Zavevid only", timeout=20)
-        press(wait_for(anna, "push button", "Send (1)", timeout=20))
+        press(wait_for_starting(anna, "Options of ", "push button"))
+        click(wait_for(anna, "combo box", "1 day"))
+        click(wait_for(anna_app.accessible(), "list item", "3 days"))
+        wait_for(anna, "combo box", "3 days")
+        wait_for(anna, "combo box", "Zavevid only")
+        press(wait_for(anna, "push button", "Send (1)"))
         wait_for_alert(anna, "Posted to your Feed.", timeout=60)
 
         forms = call_service(service, "/test/statuses/forms")["forms"]
@@ -68,19 +68,19 @@ class CreateRoadsTest(UiTestCase):
         service = self.start_service()
         anna_member, app, anna = self.member_at_home(service, "anna")
 
-        press(pressable(anna, "Create", timeout=30))
-        press(wait_for(anna, "push button", "Text screen", timeout=30))
-        type(wait_for(anna, "text", "Words", timeout=30), "Calm at noon")
+        press(pressable(anna, "Create"))
+        press(wait_for(anna, "push button", "Text screen"))
+        type(wait_for(anna, "text", "Words"), "Calm at noon")
         press(wait_for(anna, "push button", "OK"))
         # Where posts are made as pictures the tool is named for its music; the voice-over is there too.
-        press(wait_for(anna, "push button", "Music", timeout=30))
-        press(wait_for_starting(anna, "Record at ", "push button", timeout=30))
+        press(wait_for(anna, "push button", "Music"))
+        press(wait_for_starting(anna, "Record at ", "push button"))
 
         # The Record audio page records from the microphone until Stop.
-        wait_for(anna, "heading", "Record audio", timeout=30)
-        wait_for(anna, "label", "Recording", timeout=30)
+        wait_for(anna, "heading", "Record audio")
+        wait_for(anna, "label", "Recording")
         recorded_for(anna, RECORDED_SECONDS, timeout=60)
-        press(wait_for(anna, "push button", "Stop", timeout=20))
+        press(wait_for(anna, "push button", "Stop"))
         row = wait_for_starting(anna, "From 0:00 · ", "label", timeout=60)
         shown = float(row.name.split(" · ")[1].removesuffix(" s"))
 

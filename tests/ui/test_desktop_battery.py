@@ -6,10 +6,10 @@ that within seconds, with no wait for the five-minute report."""
 
 import os
 import subprocess
-import time
 import unittest
 
-from velto_driver import UiTestCase, call_service, log_in_to_home, make_friends, register_member, start_keyring
+from velto_driver import (UiTestCase, call_service, log_in_to_home, make_friends, register_member, start_keyring,
+                          wait_until)
 
 DISCHARGING = 2
 
@@ -22,11 +22,7 @@ class MockUPower:
         self.process = subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "upower"],
                                         stdout=subprocess.DEVNULL)
         bus = dbus.SystemBus()
-        deadline = time.monotonic() + 10
-        while not bus.name_has_owner("org.freedesktop.UPower"):
-            if time.monotonic() > deadline:
-                raise AssertionError("the mock UPower did not start")
-            time.sleep(0.1)
+        wait_until(lambda: bus.name_has_owner("org.freedesktop.UPower"), "the mock UPower on the bus")
         self.mock = dbus.Interface(bus.get_object("org.freedesktop.UPower", "/org/freedesktop/UPower"),
                                    "org.freedesktop.DBus.Mock")
 
@@ -55,14 +51,11 @@ def shared_battery(service, reader, sharer):
 
 
 def wait_for_percent(service, reader, sharer, percent, timeout):
-    deadline = time.monotonic() + timeout
-    while True:
+    def shown():
         battery = shared_battery(service, reader, sharer)
-        if battery and battery.get("percent") == percent:
-            return battery
-        if time.monotonic() > deadline:
-            raise AssertionError(f"the friends list never showed {percent} %: {battery}")
-        time.sleep(0.3)
+        return battery if battery and battery.get("percent") == percent else None
+    return wait_until(shown, f"the friends list showing {percent} %", timeout,
+                      lambda: f"it shows {shared_battery(service, reader, sharer)}")
 
 
 class DesktopBatteryTest(UiTestCase):

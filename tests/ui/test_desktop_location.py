@@ -4,18 +4,16 @@ tests' fake GeoClue on the test's own system bus gives Anna's program its positi
 where I am" reaches her friend Ben's feed with that place; and her live location, shared in their
 chat, shows as her pin on Ben's Map."""
 
-import json
 import math
 import os
 import subprocess
 import time
 import unittest
-import urllib.request
 
 from test_live_location import live_pin
 from velto_driver import (map_from, UiTestCase, bring_to_front, click, find_all, greet, log_in_at_chats, log_in_to_home, make_friends,
                           press, pressable, register_member, start_keyring, type, wait_for, wait_for_any,
-                          wait_for_starting)
+                          wait_for_starting, wait_for_tile, wait_until)
 
 # Bath's abbey, and the tile under it at the map's zoom for the member's own place (15).
 LATITUDE, LONGITUDE = 51.3811, -2.3590
@@ -58,11 +56,6 @@ def tile_under(latitude, longitude, zoom):
     return f"/tiles/{zoom}/{x}/{y}.png"
 
 
-def tiles_served(service):
-    with urllib.request.urlopen(service.url + "/tiles-served", timeout=10) as answer:
-        return json.load(answer)["tiles"]
-
-
 class DesktopLocationTest(UiTestCase):
     time_limit = 240
 
@@ -86,13 +79,10 @@ class DesktopLocationTest(UiTestCase):
         service = self.start_service()
         anna = register_member(service, "anna")
         window = self.app_at_home(service, anna)
-        _, control = wait_for_any(window, [("page tab", "Map"), ("push button", "Map")], timeout=30)
+        _, control = wait_for_any(window, [("page tab", "Map"), ("push button", "Map")])
         press(control)
-        press(wait_for(window, "push button", "Where I am", timeout=30))
-        deadline = time.monotonic() + 30
-        while TILE not in tiles_served(service):
-            self.assertLess(time.monotonic(), deadline, f"the map asked for {tiles_served(service)[-8:]}")
-            time.sleep(0.2)
+        press(wait_for(window, "push button", "Where I am"))
+        wait_for_tile(service, TILE)
 
     def test_a_post_with_add_where_i_am_reaches_a_friend_s_feed_with_the_place(self):
         start_keyring(self)
@@ -106,26 +96,20 @@ class DesktopLocationTest(UiTestCase):
         self.assertTrue(ben.run("keys", None, "keys").get("hasAccountKeys"))
         window = self.app_at_home(service, anna)
 
-        press(pressable(window, "Feed", timeout=30))
-        press(wait_for(window, "push button", "New post", timeout=30))
-        type(wait_for(window, "text", "Title", timeout=20), "At the abbey")
-        press(wait_for(window, "push button", "Add where I am", timeout=20))
-        wait_for(window, "push button", "Pinned place", timeout=30)
+        press(pressable(window, "Feed"))
+        press(wait_for(window, "push button", "New post"))
+        type(wait_for(window, "text", "Title"), "At the abbey")
+        press(wait_for(window, "push button", "Add where I am"))
+        wait_for(window, "push button", "Pinned place")
         press(wait_for(window, "push button", "Post"))
         # A post with a place asks once more, saying how near it shows.
-        wait_for(window, "label", "It shows where it is, to about 10 km.", timeout=20)
+        wait_for(window, "label", "It shows where it is, to about 10 km.")
         press(find_all(window, "push button", "Post")[-1])
         # Her own post comes back in her feed under Mine, with its side buttons.
         wait_for_starting(window, "Seen by", "push button", timeout=45)
 
-        deadline = time.monotonic() + 45
-        while True:
-            synced = ben.run("posts_sync", None, "posts_synced")
-            feed = synced["feed"]
-            if feed:
-                break
-            self.assertLess(time.monotonic(), deadline, f"the post never reached Ben's feed: {synced}")
-            time.sleep(1)
+        feed = wait_until(lambda: ben.run("posts_sync", None, "posts_synced")["feed"], "the post reaching Ben's feed",
+                          timeout=45)
         self.assertEqual(feed[0]["title"], "At the abbey")
         self.assertAlmostEqual(feed[0]["latitude"], LATITUDE, places=3)
         self.assertAlmostEqual(feed[0]["longitude"], LONGITUDE, places=3)
@@ -145,28 +129,25 @@ class DesktopLocationTest(UiTestCase):
 
         # Anna shares live for a quarter of an hour from the chat bar.
         bring_to_front(anna_app)
-        click(wait_for_starting(anna, ben_member.pin, "list item", timeout=30))
-        wait_for(anna, "text", "Message", timeout=20)
-        press(wait_for(anna, "push button", "Actions, and Edit", timeout=15))
+        click(wait_for_starting(anna, ben_member.pin, "list item"))
+        wait_for(anna, "text", "Message")
+        press(wait_for(anna, "push button", "Actions, and Edit"))
         _, action = wait_for_any(anna_app.accessible(), [("menu item", "Live location"), ("push button", "Live location"),
-                                                         ("list item", "Live location")], timeout=15)
+                                                         ("list item", "Live location")])
         click(action)
-        click(wait_for(anna, "push button", "Share live for 15 minutes", timeout=15))
-        wait_for_starting(anna, "You: Live Location (Active)", "list item", timeout=30)
+        click(wait_for(anna, "push button", "Share live for 15 minutes"))
+        wait_for_starting(anna, "You: Live Location (Active)", "list item")
 
         # Ben's Map shows her pin, at the place the desktop gave: the tile under it is asked for.
         bring_to_front(ben_app)
-        _, control = wait_for_any(ben, [("page tab", "Map"), ("push button", "Map")], timeout=30)
+        _, control = wait_for_any(ben, [("page tab", "Map"), ("push button", "Map")])
         press(control)
         live_pin(ben, prefix=None, timeout=45)
         # The map is fitted to her one pin, at its zoom of 13.
         tile = tile_under(LATITUDE, LONGITUDE, 13)
-        deadline = time.monotonic() + 30
-        while tile not in tiles_served(service):
-            self.assertLess(time.monotonic(), deadline, f"the map asked for {tiles_served(service)[-8:]}")
-            time.sleep(0.2)
+        wait_for_tile(service, tile, timeout=30)
         press(live_pin(ben, timeout=10))
-        wait_for_starting(ben, "Updated", role="label", timeout=30)
+        wait_for_starting(ben, "Updated", role="label")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@ import unittest
 
 import velto_driver
 from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, choose_in_profile_menu, find, go_back, log_in, press, pressable, register_member, screenshot,
-                          start_keyring, type, wait_for, wait_for_alert, wait_for_any, wait_for_home, wait_for_starting)
+                          start_keyring, type, wait_for, wait_for_alert, wait_for_any, wait_for_home, wait_for_starting,
+                          wait_gone, wait_named, _name)
 
 OWN_PIN = "walnut-harbour-42"
 SEALED_LINE = "Sealed before your new device"
@@ -51,7 +52,7 @@ class DeviceApprovalTest(UiTestCase):
         type(wait_for(window, "password text", "PIN"), OWN_PIN)
         type(wait_for(window, "password text", "PIN again"), OWN_PIN)
         press(wait_for(window, "push button", "OK"))
-        wait_for_alert(window, "Your keys are backed up with your PIN.", timeout=30)
+        wait_for_alert(window, "Your keys are backed up with your PIN.")
 
     def befriend(self, app, window, friend, names, member):
         """The friend asks by the member's pin and the member accepts in the chip, where the
@@ -60,8 +61,13 @@ class DeviceApprovalTest(UiTestCase):
         # Friend requests are read again while the window is in front.
         bring_to_front(app)
         chip = [("push button", f"{name} wants to be your friend. Show to accept or decline") for name in names]
-        press(wait_for_any(window, chip, timeout=30)[1])
+        press(wait_for_any(window, chip)[1])
         press(wait_for(window, "push button", "Accept"))
+        # A new friend comes with the question whether they are a trusted one, over the page.
+        question = wait_named(window, lambda role, name: role == "label" and name.endswith(" a trusted friend?"),
+                              "the trusted friend question")
+        press(wait_for(window, "push button", "No"))
+        wait_gone(window, "label", _name(question))
         go_back(window)
 
     def approve_from_picture(self, app, window, picture):
@@ -108,8 +114,8 @@ class DeviceApprovalTest(UiTestCase):
         # before it was approved opens there.
         wait_for_home(second, timeout=60)
         # The home opens on its first place, Connect.
-        press(wait_for(second, "push button", "Chat", timeout=30))
-        wait_for_starting(second, f"Finn, {SEALED_LINE}", "list item", timeout=30)
+        press(wait_for(second, "push button", "Chat"))
+        wait_for_starting(second, f"Finn, {SEALED_LINE}", "list item")
 
 
 if __name__ == "__main__":

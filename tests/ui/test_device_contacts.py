@@ -97,10 +97,10 @@ class DeviceContactsTest(UiTestCase):
         service = self.start_service()
         member, app, window = self.member_at_home(service, "dina")
 
-        press(wait_for(window, "push button", "Contacts", timeout=20))
-        type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)
+        press(wait_for(window, "push button", "Contacts"))
+        type(wait_for(app.accessible(), "text", "File name:"), cards)
         press(wait_for(app.accessible(), "push button", "Compare these contacts"))
-        wait_for(window, "list item", "Ann Lee, +1 (555) 010-0001", timeout=20)
+        wait_for(window, "list item", "Ann Lee, +1 (555) 010-0001")
         wait_for(window, "list item", BOB)
 
         search = wait_for(window, "text", "Search contacts")
@@ -127,23 +127,23 @@ class DeviceContactsTest(UiTestCase):
         key(RETURN_KEY)
         wait_for(window, "push button", "Open in Contacts")
         press(wait_for(window, "push button", "Colour"))
-        swatch = wait_for(app.accessible(), "push button", "Ruby", timeout=10)
+        swatch = wait_for(app.accessible(), "push button", "Ruby")
         press(swatch)
         wait_gone(app.accessible(), "push button", "Ruby")  # choosing a colour closes the sheet
 
         press(wait_for(window, "push button", "Colour"))
-        press(wait_for(app.accessible(), "push button", "Palettes", timeout=10))
-        press(wait_for(app.accessible(), "push button", "New palette", timeout=10))
-        save = wait_for(app.accessible(), "push button", "Save as new", timeout=10)
+        press(wait_for(app.accessible(), "push button", "Palettes"))
+        press(wait_for(app.accessible(), "push button", "New palette"))
+        save = wait_for(app.accessible(), "push button", "Save as new")
 
         # A palette of two colours, saved as new, is the palette in use in the list.
         type(wait_for(app.accessible(), "text", "Palette name"), "Garden")
         press(wait_for(app.accessible(), "push button", "Add a colour"))
-        press(wait_for(app.accessible(), "push button", "Done", timeout=10))
+        press(wait_for(app.accessible(), "push button", "Done"))
         wait_until(lambda: len(find_all(app.accessible(), "text", "Colour name")) == 2, "a second colour in the editor")
         press(save)
         wait_for_alert(window, "Garden saved, and in use.")
-        garden = wait_for(app.accessible(), "radio button", "Garden", timeout=10)
+        garden = wait_for(app.accessible(), "radio button", "Garden")
         wait_until(lambda: checked(garden), "Garden in use")
 
         # A click on another palette's row (its name and dots are the row) picks it.
@@ -155,7 +155,7 @@ class DeviceContactsTest(UiTestCase):
         put_on_clipboard("Colours for the lake\n" + SEA_LINE)
         press(wait_for(app.accessible(), "push button", "Paste a palette"))
         wait_for_alert(window, "Sea glass is your palette now.")
-        sea = wait_for(app.accessible(), "radio button", "Sea glass", timeout=10)
+        sea = wait_for(app.accessible(), "radio button", "Sea glass")
         wait_until(lambda: checked(sea), "Sea glass in use")
 
     def test_contacts_by_area_code(self):
@@ -171,10 +171,10 @@ class DeviceContactsTest(UiTestCase):
         app = self.start_app(service)
         window = log_in_to_home(app, member)
 
-        press(wait_for(window, "push button", "Contacts", timeout=20))
-        type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)
+        press(wait_for(window, "push button", "Contacts"))
+        type(wait_for(app.accessible(), "text", "File name:"), cards)
         press(wait_for(app.accessible(), "push button", "Compare these contacts"))
-        press(wait_for(window, "push button", "Contacts by area code", timeout=20))
+        press(wait_for(window, "push button", "Contacts by area code"))
         press(wait_for(window, "push button", "United States, 2, 50%"))
         wait_for(window, "label", "United States · 2 contacts")
         press(wait_for(window, "push button", "New York"))

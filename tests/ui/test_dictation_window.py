@@ -5,7 +5,6 @@ composer's Actions tray and types on while it listens; what she typed stays, the
 go where dictation started, and Ben reads the line she sends."""
 
 import os
-import time
 import unittest
 
 from velto_driver import (_accessibility, _text_of, bring_to_front, click, open_chat, press, tree, type, UiTestCase,
@@ -16,12 +15,13 @@ KEY_WORD = "weather"
 END_KEY = 0xFF57
 
 
-def keys(text):
-    """Types `text` key by key where the keyboard focus is, as a member does."""
+def keys(box, text):
+    """Types `text` key by key into the box, which has the keyboard focus, as a member does; each
+    key is in before the next goes."""
     pyatspi = _accessibility()
-    for char in text:
+    for at, char in enumerate(text):
         pyatspi.Registry.generateKeyboardEvent(ord(char), None, pyatspi.KEY_SYM)
-        time.sleep(0.05)
+        wait_for_text(box, lambda shown: shown.endswith(text[:at + 1]), f"the typed {text[:at + 1]!r}", timeout=15)
 
 
 def wait_for_text(box, check, what, timeout=60):
@@ -43,30 +43,29 @@ class DictationWindowTest(UiTestCase):
         bring_to_front(anna_app)
         box = open_chat(anna, ben_member.pin)
         type(box, "Note:")
-        press(wait_for(anna, "push button", "Actions", timeout=15))
-        click(wait_for(anna, "check box", "Dictate", timeout=15))
+        press(wait_for(anna, "push button", "Actions"))
+        click(wait_for(anna, "check box", "Dictate"))
         # The bar shows at once, over the message box, while the model gets ready.
-        stop = wait_for(anna, "push button", "Stop", timeout=10)
-        box = wait_for(anna, "text", "Message", timeout=10)
+        stop = wait_for(anna, "push button", "Stop")
+        box = wait_for(anna, "text", "Message")
         wait_for_text(box, lambda text: KEY_WORD in text.lower(), f"the heard '{KEY_WORD}'")
 
         # While it listens, Anna types on at the end of the message.
         box.queryComponent().grabFocus()
         pyatspi = _accessibility()
         pyatspi.Registry.generateKeyboardEvent(END_KEY, None, pyatspi.KEY_SYM)
-        keys(" thanks")
-        wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed", timeout=15)
+        keys(box, " thanks")
         press(stop)
-        wait_gone(anna, "push button", "Stop", timeout=15)
-        text = wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed", timeout=5)
+        wait_gone(anna, "push button", "Stop")
+        text = wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed")
         self.assertTrue(text.startswith("Note: "), text)
         self.assertIn(KEY_WORD, text.lower()[len("Note: "):-len(" thanks")], text)
 
-        press(wait_for(anna, "push button", "Send. Hold for more ways to send.", timeout=15))
+        press(wait_for(anna, "push button", "Send. Hold for more ways to send."))
         # The final words come a moment after Stop and may still change the dictated ones: what
         # went is Anna's own line.
         mine = next(row for row in wait_for_line(anna, lambda row: row.startswith("You: Note: ") and " thanks" in row,
-                                                 "of Anna's with her words", timeout=30)
+                                                 "of Anna's with her words")
                     if row.startswith("You: Note: ") and " thanks" in row)
         sent = mine[mine.index("Note: "):mine.index(" thanks") + len(" thanks")]
         self.assertIn(KEY_WORD, sent.lower(), sent)

@@ -18,9 +18,9 @@ class FeedTest(UiTestCase):
         start_keyring(self)
         service = self.start_service()
         anna_member, ben_member, anna_app, anna = self.friends_with_anna_at_home(service)
-        press(pressable(anna, "Feed", timeout=30))
-        press(wait_for(anna, "push button", "New post", timeout=30))
-        type(wait_for(anna, "text", "Title", timeout=20), TITLE)
+        press(pressable(anna, "Feed"))
+        press(wait_for(anna, "push button", "New post"))
+        type(wait_for(anna, "text", "Title"), TITLE)
         type(wait_for(anna, "text", "What is happening?"), TEXT)
         press(wait_for(anna, "push button", "Post"))
         # Her own post comes back in her feed under Mine, with its side buttons.
@@ -30,18 +30,18 @@ class FeedTest(UiTestCase):
         ben = log_in_to_home(ben_app, ben_member)
         bring_to_front(ben_app)
         # Her post waits for him: the bar's Feed place says so to a screen reader.
-        press(wait_for_description(pressable(ben, "Feed", timeout=30), "1 new", timeout=60))
+        press(wait_for_description(pressable(ben, "Feed"), "1 new", timeout=60))
         wait_for_starting(ben, TITLE, timeout=45)
-        press(wait_for(ben, "push button", "Open it: replies and reactions", timeout=30))
-        press(wait_for(ben, "push button", "React \U0001F44D", timeout=30))
-        press(wait_for(ben, "push button", "Reply", timeout=30))
-        _, field = wait_for_any(ben, [("text", "Write a public reply"), ("text", "Write to anna")], timeout=30)
+        press(wait_for(ben, "push button", "Open it: replies and reactions"))
+        press(wait_for(ben, "push button", "React \U0001F44D"))
+        press(wait_for(ben, "push button", "Reply"))
+        _, field = wait_for_any(ben, [("text", "Write a public reply"), ("text", "Write to anna")])
         type(field, REPLY)
         press(wait_for(ben, "push button", "Send"))
-        wait_for_alert(ben, "Sent", timeout=30)
+        wait_for_alert(ben, "Sent")
 
         bring_to_front(anna_app)
-        press(wait_for_starting(anna, "Replies", "push button", timeout=30))
+        press(wait_for_starting(anna, "Replies", "push button"))
         wait_for(anna, "push button", "Approve", timeout=45)
 
 

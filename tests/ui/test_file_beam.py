@@ -7,7 +7,6 @@ import glob
 import hashlib
 import os
 import tempfile
-import time
 import unittest
 
 from velto_driver import (bring_to_front, ControlNotFound, _name, open_chat_row, press, _pump, set_environment,
@@ -25,28 +24,20 @@ def digest(path):
     return hashed.hexdigest()
 
 
+def holding(root, words):
+    """The name of a showing control that holds the words, whatever the peer's name before them,
+    or None."""
+    _pump()
+    root.clear_cache()
+    return next((_name(node) for node, _ in _walk(root) if words in _name(node) and _showing(node)), None)
+
+
 def shown_with(root, words, timeout):
-    """The name of a showing control that holds the words, whatever the peer's name before them."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        _pump()
-        root.clear_cache()
-        for node, _ in _walk(root):
-            if words in _name(node) and _showing(node):
-                return _name(node)
-        time.sleep(0.3)
-    raise AssertionError(f"nothing showing holds '{words}'")
+    return wait_until(lambda: holding(root, words), f"something showing that holds '{words}'", timeout)
 
 
 def gone(root, words, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        _pump()
-        root.clear_cache()
-        if not any(words in _name(node) and _showing(node) for node, _ in _walk(root)):
-            return True
-        time.sleep(0.5)
-    return False
+    wait_until(lambda: holding(root, words) is None, f"nothing left showing that holds '{words}'", timeout)
 
 
 class FileBeamTest(UiTestCase):
@@ -74,7 +65,7 @@ class FileBeamTest(UiTestCase):
 
         def file_dialog():
             # A composer still settling lets a press go by: the member presses again.
-            press(wait_for(anna, "push button", "Photos and videos", timeout=15))
+            press(wait_for(anna, "push button", "Photos and videos"))
             try:
                 return wait_for(anna_app.accessible(), "text", "File name:", timeout=5)
             except ControlNotFound:
@@ -83,7 +74,7 @@ class FileBeamTest(UiTestCase):
         press(wait_for(anna_app.accessible(), "push button", "Attach"))
 
         # The question before the file goes phone to phone.
-        wait_for(anna, "label", "Too big to send the usual way", timeout=20)
+        wait_for(anna, "label", "Too big to send the usual way")
         press(wait_for(anna, "push button", "Connect and send"))
         shown_with(anna, "Sending to ", 20)
 
@@ -94,15 +85,15 @@ class FileBeamTest(UiTestCase):
         shown_with(ben, "Receiving from ", 20)
 
         # Both dialogs close at the end, and the banners say how it went.
-        self.assertTrue(gone(ben, "Receiving from ", 150), "Ben's dialog stayed")
+        gone(ben, "Receiving from ", 150)
         shown_with(ben, "\"holiday.mp4\" arrived from ", 10)
-        self.assertTrue(gone(anna, "Sending to ", 60), "Anna's dialog stayed")
+        gone(anna, "Sending to ", 60)
 
         # Ben keeps the file byte for byte, and his chat with Anna shows its line.
         kept = glob.glob(os.path.join(ben_app.home, "**", "chat_beams", "*_holiday.mp4"), recursive=True)
         self.assertEqual(len(kept), 1, kept)
         self.assertEqual(digest(kept[0]), digest(film))
-        wait_for_starting(ben, anna_member.pin, ROW, timeout=30)
+        wait_for_starting(ben, anna_member.pin, ROW)
 
 
 if __name__ == "__main__":

@@ -10,22 +10,15 @@ import unittest
 import uuid
 
 import velto_driver
-from velto_driver import (UiTestCase, call_service, choose_in_profile_menu, press, pressable, register_member,
+from velto_driver import (UiTestCase, call_service, choose_in_profile_menu, press, press_and_settle, pressable,
+                          register_member,
                           start_keyring, wait_for, wait_for_starting, log_in_to_home)
 
 
-def wait_for_ending(window, suffix, timeout=20):
+def wait_for_ending(window, suffix):
     """The settings' account row: its name is the member's name, if any, before the words."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        velto_driver._pump()
-        window.clear_cache()
-        for node, _ in velto_driver._walk(window):
-            if velto_driver._role(node) == "push button" and velto_driver._name(node).endswith(suffix) \
-                    and velto_driver._showing(node):
-                return node
-        time.sleep(0.2)
-    raise velto_driver.ControlNotFound(f"no push button ending '{suffix}'")
+    return velto_driver.wait_named(window, lambda role, name: role == "push button" and name.endswith(suffix),
+                                   f"push button ending '{suffix}'", velto_driver.DEFAULT_WAIT)
 
 
 class FindDeviceTest(UiTestCase):
@@ -45,18 +38,18 @@ class FindDeviceTest(UiTestCase):
         window = log_in_to_home(self.start_app(service), robin)
 
         choose_in_profile_menu(window, "Velto One Settings")
-        press(wait_for_ending(window, "Profile, privacy and login"))
-        press(pressable(window, "Lost Device", timeout=20))
-        press(wait_for(window, "push button", "Find my other devices", timeout=20))
-        wait_for(window, "label", "Robin's phone · Velto One", timeout=30)
-        press(wait_for(window, "push button", "Ring", timeout=20))
-        wait_for(window, "label", "Calling Robin's phone...", timeout=20)
+        press_and_settle(wait_for_ending(window, "Profile, privacy and login"))
+        press(pressable(window, "Lost Device"))
+        press(wait_for(window, "push button", "Find my other devices"))
+        wait_for(window, "label", "Robin's phone · Velto One")
+        press(wait_for(window, "push button", "Ring"))
+        wait_for(window, "label", "Calling Robin's phone...")
 
         # The phone starts ringing, then someone finds it and stops the ring on it.
         call_service(service, "/api/commands/1/start", {}, token=phone)
-        wait_for_starting(window, "Ringing at full volume", role="label", timeout=20)
+        wait_for_starting(window, "Ringing at full volume", role="label")
         call_service(service, "/api/commands/1/result", {"ok": True, "result": {"stoppedBy": "phone"}}, token=phone)
-        wait_for(window, "label", "Ring stopped on Robin's phone: someone has it.", timeout=20)
+        wait_for(window, "label", "Ring stopped on Robin's phone: someone has it.")
 
     def test_a_silent_ping_is_answered_by_the_member_s_other_device_by_itself(self):
         start_keyring(self)
@@ -78,18 +71,18 @@ class FindDeviceTest(UiTestCase):
              "commands": ["RING"], "lastSeenAt": two_hours_ago}]})
 
         choose_in_profile_menu(window, "Velto One Settings")
-        press(wait_for_ending(window, "Profile, privacy and login"))
-        press(pressable(window, "Lost Device", timeout=20))
-        press(wait_for(window, "push button", "Find my other devices", timeout=20))
-        wait_for(window, "label", "Robin's phone · Velto One", timeout=30)
-        before = wait_for_starting(window, "Last seen", role="label", timeout=20).name
-        press(wait_for(window, "push button", "Silent ping", timeout=20))
-        wait_for_starting(window, "Online: answered the silent ping in", role="label", timeout=40)
+        press_and_settle(wait_for_ending(window, "Profile, privacy and login"))
+        press(pressable(window, "Lost Device"))
+        press(wait_for(window, "push button", "Find my other devices"))
+        wait_for(window, "label", "Robin's phone · Velto One")
+        before = wait_for_starting(window, "Last seen", role="label").name
+        press(wait_for(window, "push button", "Silent ping"))
+        wait_for_starting(window, "Online: answered the silent ping in", role="label")
         # The list is read again: the phone's own answer made it seen just now.
         after = velto_driver.wait_until(
             lambda: next((name for name in velto_driver.names_of(window, "label")
                           if name.startswith("Last seen") and name != before), None),
-            "the phone's last-seen time never changed", timeout=20)
+            "the phone's last-seen time never changed")
         self.assertNotIn("hour", after)
 
 

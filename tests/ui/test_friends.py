@@ -39,7 +39,7 @@ class FriendsTest(UiTestCase):
         # the chip over her page. Ben has no nickname: his request is named by his pin.
         bring_to_front(anna_app)
         chip_name = f"{ben_pin} wants to be your friend. Show to accept or decline"
-        chip = wait_for(anna, "push button", chip_name, timeout=30)
+        chip = wait_for(anna, "push button", chip_name)
         press(chip)
         press(wait_for(anna, "push button", "Accept"))
         # A press through the accessibility bus clicks a moment later; leaving the page at once

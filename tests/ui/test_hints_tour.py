@@ -16,12 +16,12 @@ class HintsTourTest(UiTestCase):
         start_keyring(self)
         service = self.start_service()
         anna_member, anna_app, anna = self.member_at_home(service, "anna")
-        click(wait_for_starting(anna, "Yourself", "list item", timeout=30))
-        click(wait_for_starting(anna, "To Your Other Devices", timeout=20))
-        box = wait_for(anna, "text", "Message to your other devices", timeout=20)
+        click(wait_for_starting(anna, "Yourself", "list item"))
+        click(wait_for_starting(anna, "To Your Other Devices"))
+        box = wait_for(anna, "text", "Message to your other devices")
 
         press(wait_for(anna, "push button", "Show hints"))
-        pill = wait_for(anna, "push button", CLOSE, timeout=15)
+        pill = wait_for(anna, "push button", CLOSE)
 
         def bubbles():
             anna.clear_cache()
@@ -36,7 +36,7 @@ class HintsTourTest(UiTestCase):
         wait_until(lambda: find(anna, "push button", CLOSE) is None, "the tour to close")
         type(box, "After the tour")
         press(wait_for_starting(anna, "Send.", "push button"))
-        wait_for_starting(anna, "You: After the tour", timeout=20)
+        wait_for_starting(anna, "You: After the tour")
 
 
 if __name__ == "__main__":

@@ -86,7 +86,7 @@ def open_chat_reading(window, words, slowest=None):
 
 
 def message_rows(window):
-    messages = wait_for(window, "list", "Messages", timeout=30)
+    messages = wait_for(window, "list", "Messages")
     _pump()
     messages.clear_cache()
     return [_name(node) for node in _children(messages) if _role(node) == ROW]

@@ -54,15 +54,15 @@ class InlineAudioTest(UiTestCase):
 
     def record_voice_note(self, window, pin, seconds):
         """Records a voice note of at least the given seconds in the open chat and sends it."""
-        press(wait_for(window, "push button", "Voice note", timeout=20))
+        press(wait_for(window, "push button", "Voice note"))
         # The first note is asked about; the bar may start counting at once after that.
         control = wait_named(window, lambda role, name: (role == "push button" and name == "Record") or recorded(name) >= 0,
-                             "the recording question or bar", timeout=20)
+                             "the recording question or bar")
         if _name(control) == "Record":
             press(control)
         # The bar counts on; a loaded machine may read it past the second asked for.
         wait_named(window, lambda role, name: recorded(name) >= seconds, f"a recording of {seconds} s", timeout=60)
-        press(wait_for(window, "push button", "Send it, or attach it to your message", timeout=20))
+        press(wait_for(window, "push button", "Send it, or attach it to your message"))
 
     def test_a_voice_note_plays_from_its_card_and_a_second_one_stops_it(self):
         start_keyring(self)
@@ -93,7 +93,7 @@ class InlineAudioTest(UiTestCase):
         press(cards[0][1])
         wait_until(lambda: [name for name, _, _ in players(anna)] == ["Pause", "Play"], "the first card plays", 30)
         first = position(players(anna)[0][2])
-        wait_until(lambda: position(players(anna)[0][2]) > first, "the playback position moves on", 30)
+        wait_until(lambda: position(players(anna)[0][2]) > first, "the playback position moves on")
         heard = {}
 
         def sounds():
@@ -102,11 +102,11 @@ class InlineAudioTest(UiTestCase):
                 if heard[stream] > 300:
                     return True
             return False
-        wait_until(sounds, f"sound from Anna's program (loudest samples {heard})", 30)
+        wait_until(sounds, f"sound from Anna's program (loudest samples {heard})")
 
         # The other card's Play stops the first: one player at a time.
         press(players(anna)[1][1])
-        wait_until(lambda: [name for name, _, _ in players(anna)] == ["Play", "Pause"], "the second card takes over", 30)
+        wait_until(lambda: [name for name, _, _ in players(anna)] == ["Play", "Pause"], "the second card takes over")
 
 
 if __name__ == "__main__":

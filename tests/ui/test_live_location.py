@@ -88,18 +88,18 @@ def label_with(root, words, timeout=30):
 def open_map(window):
     # Through the control's own action: with two windows on a display without a window manager,
     # a mouse click may land on the other one.
-    found, control = wait_for_any(window, [("page tab", "Map"), ("push button", "Map")], timeout=30)
+    found, control = wait_for_any(window, [("page tab", "Map"), ("push button", "Map")])
     press(control)
 
 
 def share_live_in_open_chat(window, app):
     """Shares live for a quarter of an hour from the open chat's bar (a friend's live location
     card in the chat has a "Live location" of its own, so the bar's menu item is the one)."""
-    press(wait_for(window, "push button", "Actions, and Edit", timeout=15))
-    sheet = wait_for(app.accessible(), "push button", "Edit these actions", timeout=15).parent
-    press(wait_until(lambda: find(sheet, "push button", "Live location"), "the actions sheet's 'Live location'", timeout=15))
-    click(wait_for(window, "push button", "Share live for 15 minutes", timeout=15))
-    wait_for_starting(window, "You: Live Location (Active)", ROW, timeout=30)
+    press(wait_for(window, "push button", "Actions, and Edit"))
+    sheet = wait_for(app.accessible(), "push button", "Edit these actions").parent
+    press(wait_until(lambda: find(sheet, "push button", "Live location"), "the actions sheet's 'Live location'"))
+    click(wait_for(window, "push button", "Share live for 15 minutes"))
+    wait_for_starting(window, "You: Live Location (Active)", ROW)
 
 
 def relayed(service, kind, sender):
@@ -154,16 +154,16 @@ class LiveLocationTest(UiTestCase):
 
         # Anna shares live for a quarter of an hour from the chat bar.
         bring_to_front(anna_app)
-        click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
+        click(wait_for_starting(anna, ben_member.pin, ROW))
         # The conversation page is up once its message box is.
-        wait_for(anna, "text", "Message", timeout=20)
+        wait_for(anna, "text", "Message")
         # The chat bar's actions hold "Live location".
-        press(wait_for(anna, "push button", "Actions, and Edit", timeout=15))
+        press(wait_for(anna, "push button", "Actions, and Edit"))
         _, action = wait_for_any(anna_app.accessible(), [("menu item", "Live location"), ("push button", "Live location"),
-                                                         ("list item", "Live location")], timeout=15)
+                                                         ("list item", "Live location")])
         click(action)
-        click(wait_for(anna, "push button", "Share live for 15 minutes", timeout=15))
-        wait_for_starting(anna, "You: Live Location (Active)", ROW, timeout=30)
+        click(wait_for(anna, "push button", "Share live for 15 minutes"))
+        wait_for_starting(anna, "You: Live Location (Active)", ROW)
 
         # Ben's Map shows her pin; its sheet her speed and when it was updated.
         bring_to_front(ben_app)
@@ -180,8 +180,8 @@ class LiveLocationTest(UiTestCase):
         bring_to_front(anna_app)
         open_map(anna)
         press(live_pin(anna, prefix="You", timeout=30))
-        press(wait_for_starting(anna, "Stop sharing with ", "push button", timeout=15))
-        press(wait_for(anna, "push button", "Stop sharing", timeout=15))
+        press(wait_for_starting(anna, "Stop sharing with ", "push button"))
+        press(wait_for(anna, "push button", "Stop sharing"))
         bring_to_front(ben_app)
         no_live_pin(ben, timeout=45)
 

@@ -33,13 +33,13 @@ class LocateFriendTest(UiTestCase):
 
         choose_in_profile_menu(window, "Velto One Settings")
         press(wait_for_ending(window, "Profile, privacy and login"))
-        press(pressable(window, "Lost Device", timeout=20))
-        press(wait_for(window, "push button", "Find my other devices", timeout=20))
-        click(wait_for(window, "check box", "Zavevid", timeout=30))
-        press(wait_for(window, "page tab", "Help a friend find their phone", timeout=20))
-        press(wait_for(window, "push button", "Pick a friend", timeout=20))
-        press(wait_for(window, "push button", "robin", timeout=20))
-        wait_for(window, "label", "robin's helpers were asked. It opens when 1 of them approve.", timeout=30)
+        press(pressable(window, "Lost Device"))
+        press(wait_for(window, "push button", "Find my other devices"))
+        click(wait_for(window, "check box", "Zavevid"))
+        press(wait_for(window, "page tab", "Help a friend find their phone"))
+        press(wait_for(window, "push button", "Pick a friend"))
+        press(wait_for(window, "push button", "robin"))
+        wait_for(window, "label", "robin's helpers were asked. It opens when 1 of them approve.")
 
         # Kim approves on her phone; Robin, on another device of hers, lets it go at once.
         helper = self.start_client_driver(service)
@@ -51,8 +51,8 @@ class LocateFriendTest(UiTestCase):
         call_service(service, f"/api/locate/requests/{asked[0]['id']}/owner", {"approve": True}, token=robin.token)
 
         press(wait_for(window, "push button", "Open robin's devices", timeout=60))
-        wait_for(window, "label", "Robin's phone · Velto One", timeout=30)
-        wait_for(window, "push button", "Ring", timeout=10)
+        wait_for(window, "label", "Robin's phone · Velto One")
+        wait_for(window, "push button", "Ring")
         shown = texts(window)
         self.assertFalse([text for text in shown if "High Street" in text or "52.5" in text], shown)
         # No map of the devices, no way there (the home bar's own Map place is no part of the page).

@@ -5,12 +5,9 @@ dialog, which shows the place's address with its copy button."""
 
 import ctypes
 import ctypes.util
-import json
-import time
 import unittest
-import urllib.request
 
-from velto_driver import map_from, UiTestCase, find_all, open_chat_row, start_keyring, wait_for
+from velto_driver import map_from, UiTestCase, open_chat_row, start_keyring, wait_for, wait_for_tile
 from test_chat_lines import wait_for_row
 
 LATITUDE, LONGITUDE = 51.3811, -2.3590
@@ -34,11 +31,6 @@ def click_at(control, dx, dy):
         x.XCloseDisplay(display)
 
 
-def tiles_served(service):
-    with urllib.request.urlopen(service.url + "/tiles-served", timeout=10) as answer:
-        return json.load(answer)["tiles"]
-
-
 class MapLocationTest(UiTestCase):
     time_limit = 240
 
@@ -53,22 +45,15 @@ class MapLocationTest(UiTestCase):
         ben.chat_send_location(anna.user_id, LATITUDE, LONGITUDE, 30)
         ben.chat_send(anna.user_id, "See you there")
         open_chat_row(window, lambda name: "See you there" in name)
-        card = wait_for_row(window, "Ben: Location", timeout=30)
+        card = wait_for_row(window, "Ben: Location")
 
         # The card's still map at zoom 15 asks for the tile under the place.
-        tile = "/tiles/15/16169/10914.png"
-        deadline = time.monotonic() + 30
-        while tile not in tiles_served(service):
-            self.assertLess(time.monotonic(), deadline, f"the card asked for {tiles_served(service)[:8]}")
-            time.sleep(0.3)
+        wait_for_tile(service, "/tiles/15/16169/10914.png", timeout=30)
 
         # Into the card's map, near the top of the bubble.
         click_at(card, 80, 60)
-        wait_for(window, "push button", "Copy address", timeout=30)
-        deadline = time.monotonic() + 20
-        while not find_all(window, "label", "Bath, England, BA1 1AA, United Kingdom"):
-            self.assertLess(time.monotonic(), deadline, "the dialog shows no address")
-            time.sleep(0.3)
+        wait_for(window, "push button", "Copy address")
+        wait_for(window, "label", "Bath, England, BA1 1AA, United Kingdom")
 
 
 if __name__ == "__main__":

@@ -62,23 +62,23 @@ class MarkupNamesTest(UiTestCase):
         use_default_recovery_pin(window, service, anna)
 
         # The stranger's request, and their page from it.
-        press(wait_for(window, "push button", f"{CLEO} wants to be your friend. Show to accept or decline", timeout=30))
+        press(wait_for(window, "push button", f"{CLEO} wants to be your friend. Show to accept or decline"))
         press(wait_for(window, "push button", "Profile"))
-        wait_for(window, "label", f"{CLEO} wants to be your friend.", timeout=20)
+        wait_for(window, "label", f"{CLEO} wants to be your friend.")
         wait_for(window, "label", CLEO)
         press(wait_for(window, "push button", "Back"))
 
         # Ben's chat in the chats list, and his page from its title.
-        press(wait_for(window, "push button", "Chat", timeout=20))
-        click(wait_for_starting(window, BEN, "list item", timeout=30))
-        click(wait_for(window, "label", BEN, timeout=20))
-        wait_for(window, "push button", "End the friendship", timeout=20)
+        press(wait_for(window, "push button", "Chat"))
+        click(wait_for_starting(window, BEN, "list item"))
+        click(wait_for(window, "label", BEN))
+        wait_for(window, "push button", "End the friendship")
         wait_for(window, "label", BEN)
         press(wait_for(window, "push button", "Back"))
         press(wait_for(window, "push button", "Back"))
 
         # The group's invitation in the chats list, and its chat.
-        click(wait_for_starting(window, GROUP, "list item", timeout=30))
+        click(wait_for_starting(window, GROUP, "list item"))
         wait_for_text(window, f"No messages in {GROUP} yet.")
 
     def test_a_file_beamed_with_a_name_in_markup_is_offered_and_received_under_its_literal_name(self):
@@ -102,10 +102,10 @@ class MarkupNamesTest(UiTestCase):
         anna_window = log_in_at_chats(anna_app, anna)
 
         bring_to_front(anna_app)
-        click(wait_for_starting(anna_window, ben.pin, "list item", timeout=30))
-        press(wait_for(anna_window, "push button", "Photos and videos", timeout=20))
+        click(wait_for_starting(anna_window, ben.pin, "list item"))
+        press(wait_for(anna_window, "push button", "Photos and videos"))
         choose_file(anna_app, path, "Attach")
-        wait_for(anna_window, "label", "Too big to send the usual way", timeout=20)
+        wait_for(anna_window, "label", "Too big to send the usual way")
         press(wait_for(anna_window, "push button", "Connect and send"))
 
         # Ben's offer names Anna and the file literally; so does the dialog once he accepts.
@@ -113,7 +113,7 @@ class MarkupNamesTest(UiTestCase):
         wait_for(ben_window, "label", f"{ANNA} wants to send you a file", timeout=40)
         wait_for_text(ben_window, f'{ANNA} wants to send "{BEAM}" (60.0 MB) directly to your phone.')
         press(wait_for(ben_window, "push button", "Accept"))
-        wait_for(ben_window, "label", f"Receiving from {ANNA}", timeout=20)
+        wait_for(ben_window, "label", f"Receiving from {ANNA}")
         wait_for(ben_window, "label", BEAM)
         press(wait_for(ben_window, "push button", "Cancel"))
 

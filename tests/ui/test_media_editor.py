@@ -75,26 +75,26 @@ class MediaEditorTest(UiTestCase):
         robin, app, window = self.member_at_home(service, "robin")
 
         # Her own-devices conversation, from the Yourself row.
-        click(wait_for_starting(window, "Yourself", role="list item", timeout=30))
-        press(wait_for(window, "push button", "To Your Other Devices", timeout=20))
-        press(wait_for(window, "push button", "Photos and videos", timeout=20))
+        click(wait_for_starting(window, "Yourself", role="list item"))
+        press(wait_for(window, "push button", "To Your Other Devices"))
+        press(wait_for(window, "push button", "Photos and videos"))
         choose_file(app, video, "Attach")
-        wait_for(window, "label", "Attach clip.mp4?", timeout=20)
+        wait_for(window, "label", "Attach clip.mp4?")
         press(wait_for(window, "push button", "Attach"))
         # The video waits above the composer, with its own Send.
-        wait_for(window, "push button", "Remove clip.mp4", timeout=20)
+        wait_for(window, "push button", "Remove clip.mp4")
         press(wait_for(window, "push button", "Send"))
         line = wait_for_videos(window, 1, timeout=60)[0]
 
         # The line's menu opens the media editor on the video.
         click(line, button=3)
-        press(wait_for(window, "push button", "Edit video", timeout=20))
-        wait_for_block(window, "Video ", VIDEO_SECONDS, timeout=30)
+        press(wait_for(window, "push button", "Edit video"))
+        wait_for_block(window, "Video ", VIDEO_SECONDS)
 
         # A tone three times the video's length: the video is extended to it.
-        press(wait_for(window, "push button", "Add sound", timeout=20))
+        press(wait_for(window, "push button", "Add sound"))
         choose_file(app, tone, "Add")
-        wait_for(window, "label", "The lengths differ", timeout=30)
+        wait_for(window, "label", "The lengths differ")
         press(wait_for(window, "push button", "Extend the video (hold the last frame)"))
         wait_for_block(window, "Video ", TONE_SECONDS)
 
@@ -102,7 +102,7 @@ class MediaEditorTest(UiTestCase):
         press(wait_for(window, "push button", "Trim"))
         wait_for_block(window, "Trim section, from 0.0 s", CUT_SECONDS)
         press(wait_for(window, "push button", "Save"))
-        wait_for(window, "label", "Name this MP4", timeout=20)
+        wait_for(window, "label", "Name this MP4")
         name = wait_for(window, "text", ".mp4")
         type(name, SAVED_NAME)
         # The app bar's Save stands under the question; the question's own comes after it.

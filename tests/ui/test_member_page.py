@@ -26,14 +26,14 @@ class MemberPageTest(UiTestCase):
         press(wait_for(anna, "push button", f"{ben_pin} wants to be your friend. Show to accept or decline",
                        timeout=30))
         press(wait_for(anna, "push button", "Profile"))
-        wait_for(anna, "label", f"{ben_pin} wants to be your friend.", timeout=20)
+        wait_for(anna, "label", f"{ben_pin} wants to be your friend.")
 
         # Anna accepts on her other device; the page's Refresh shows them as friends. (The
         # chip's panel may still be open over the page with an "Accept" of its own.)
         request = call_service(service, "/api/friendrequests", token=anna_member.token)["incoming"][0]
         call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=anna_member.token)
         press(pressable(anna, "Refresh"))
-        wait_for(anna, "push button", "End the friendship", timeout=20)
+        wait_for(anna, "push button", "End the friendship")
 
     def test_a_click_on_a_friend_in_the_friends_list_opens_their_page(self):
         start_keyring(self)
@@ -46,7 +46,7 @@ class MemberPageTest(UiTestCase):
         anna = log_in_to_home(app, anna_member)
         bring_to_front(app)
         open_friend_from_contacts(self, app, anna, ben_member.pin)
-        wait_for(anna, "push button", "End the friendship", timeout=20)
+        wait_for(anna, "push button", "End the friendship")
 
     def test_a_friend_s_shared_battery_shows_on_their_page(self):
         start_keyring(self)
@@ -63,16 +63,16 @@ class MemberPageTest(UiTestCase):
         press(wait_for(anna, "push button", f"{ben_member.pin} wants to be your friend. Show to accept or decline",
                        timeout=30))
         press(wait_for(anna, "push button", "Profile"))
-        wait_for(anna, "label", f"{ben_member.pin} wants to be your friend.", timeout=20)
+        wait_for(anna, "label", f"{ben_member.pin} wants to be your friend.")
 
         # Once they are friends, his page shows the reading he shares, folded and then open.
         request = call_service(service, "/api/friendrequests", token=anna_member.token)["incoming"][0]
         call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=anna_member.token)
         press(pressable(anna, "Refresh"))
-        wait_for(anna, "label", "Theirs: 64%, charging · You share: off", timeout=20)
+        wait_for(anna, "label", "Theirs: 64%, charging · You share: off")
         press(pressable(anna, "Battery"))
-        wait_for(anna, "label", "Their battery: 64%, charging", timeout=10)
-        wait_for(anna, "push button", "Ask their phone now", timeout=10)
+        wait_for(anna, "label", "Their battery: 64%, charging")
+        wait_for(anna, "push button", "Ask their phone now")
 
 if __name__ == "__main__":
     unittest.main()

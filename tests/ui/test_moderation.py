@@ -30,16 +30,16 @@ class ModerationTest(UiTestCase):
         window = log_in_to_home(app, moderator)
         choose_in_profile_menu(window, "Velto One Settings")
         wait_for(window, "label", "Settings")
-        press(wait_for(window, "push button", "Moderation", timeout=20))
+        press(wait_for(window, "push button", "Moderation"))
 
-        tile = wait_for_starting(window, f"Velto #{ben.user_id}  Post · Spam or scams", timeout=20)
+        tile = wait_for_starting(window, f"Velto #{ben.user_id}  Post · Spam or scams")
         click(tile)
-        press(wait_for(window, "push button", "Take down", timeout=20))
+        press(wait_for(window, "push button", "Take down"))
         type(wait_for(window, "text", "Why (they are told)"), "Selling fakes")
         # The question's button comes after the page's in reading order.
         wait_until(lambda: len(find_all(window, "push button", "Take down")) >= 2, "the question's Take down")
         press(find_all(window, "push button", "Take down")[-1])
-        wait_for_alert(window, "Taken down.", timeout=20)
+        wait_for_alert(window, "Taken down.")
 
         taken = call_service(service, "/test/moderation/actions").get("takedowns", [])
         self.assertEqual(taken, [{"subject": "status:501", "reason": "Selling fakes", "reportId": 1}])

@@ -27,12 +27,12 @@ class NewGroupTest(UiTestCase):
         window = app.window()
         log_in(window, anna)
         # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
+        press(wait_for(window, "push button", "Chat"))
 
         make_group_from_chats(app, window, "group", "Climbers", 2)
 
         # The group's chat opens; the friends accept and Anna writes its first line.
-        wait_until(lambda: find(app.window(), "push button", SEND), "the group's chat", timeout=30)
+        wait_until(lambda: find(app.window(), "push button", SEND), "the group's chat")
         window = app.window()
         for device in friends:
             device.accept_group(1)
@@ -43,19 +43,19 @@ class NewGroupTest(UiTestCase):
 
         # The group's info page: its media, then Cleo, blocked from her row's profile.
         press(wait_for(window, "push button", "More"))
-        press(wait_for(window, "push button", "Group info", timeout=15))
-        press(wait_for(window, "push button", "View media", timeout=20))
-        wait_for(window, "label", "No photos or videos in this chat yet.", timeout=20)
+        press(wait_for(window, "push button", "Group info"))
+        press(wait_for(window, "push button", "View media"))
+        wait_for(window, "label", "No photos or videos in this chat yet.")
         press(wait_for(window, "push button", "Back"))
-        cleo = wait_for_starting(window, "Cleo", "push button", timeout=20)
+        cleo = wait_for_starting(window, "Cleo", "push button")
         self.assertNotIn("Blocked", cleo.name)
         press(cleo)
-        press(wait_for(window, "push button", "View profile", timeout=15))
-        press(wait_for(window, "push button", "Block…", timeout=20))
-        press(wait_for(window, "push button", "Always", timeout=15))
-        wait_for(window, "push button", "Unblock", timeout=20)
+        press(wait_for(window, "push button", "View profile"))
+        press(wait_for(window, "push button", "Block…"))
+        press(wait_for(window, "push button", "Always"))
+        wait_for(window, "push button", "Unblock")
         press(wait_for(window, "push button", "Back"))
-        wait_for_starting(window, "Cleo, Blocked", "push button", timeout=20)
+        wait_for_starting(window, "Cleo, Blocked", "push button")
 
 if __name__ == "__main__":
     unittest.main()

@@ -12,21 +12,18 @@ Sharing: Anna shares a list with Ben to view from the note's ⚡ button; Ben ope
 card in their chat and sees it read-only; Anna stops sharing, and Ben's copy goes at his next
 sync."""
 
-import ctypes
-import ctypes.util
 import os
 import re
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 import urllib.error
 import zlib
 
-from velto_driver import (UiTestCase, _accessibility, bring_to_front, call_service, click, find_all, go_back,
+from velto_driver import (DEFAULT_WAIT, UiTestCase, _accessibility, bring_to_front, call_service, click, drag_through, find_all, go_back,
                           is_enabled, log_in_to_home, open_chat, press, register_member, start_keyring, type, wait_for,
-                          wait_for_starting, wait_until)
+                          wait_for_alert, wait_for_starting, wait_until)
 
 TITLE = "Groceries"
 ADD_SHEET = "Cells with sums such as =A1+B1 and =SUM(A1:A10)"
@@ -46,12 +43,11 @@ class NotesTest(UiTestCase):
         app = self.start_app(service)
         window = log_in_to_home(app, robin)
 
-        click(wait_for_starting(window, "Yourself", role="list item", timeout=30))
-        press(wait_for(window, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
-                       timeout=20))
-        press(wait_for(window, "push button", "New Document", timeout=20))
-        press(wait_for(window, "push button", "New List", timeout=10))
-        type(wait_for(window, "text", "List title (optional)", timeout=20), TITLE)
+        click(wait_for_starting(window, "Yourself", role="list item"))
+        press(wait_for(window, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets"))
+        press(wait_for(window, "push button", "New Document"))
+        press(wait_for(window, "push button", "New List"))
+        type(wait_for(window, "text", "List title (optional)"), TITLE)
         type(wait_for(window, "text", "List item"), "Milk")
         press(wait_for(window, "push button", "Add a line"))
         self.wait_for_count(window, "text", "List item", 2)
@@ -59,31 +55,28 @@ class NotesTest(UiTestCase):
         press(wait_for(window, "check box", "Milk"))
         wait_for(window, "push button", "Checked 1")
         go_back(window)
-        row = wait_for(window, "push button", TITLE, timeout=20)
+        row = wait_for(window, "push button", TITLE)
         self.assertIn("1 list", row.description)
 
         # Her second device finds the list in her account.
         other = self.start_client_driver(service)
         other.start()
         other.sign_in(robin.number, robin.handle, robin.password)
-        deadline = time.monotonic() + 60
-        while True:
+        def synced_texts():
             other.run("notes_sync", {}, "notes_synced", timeout=60)
-            texts = [note["text"] for note in other.run("notes_list", {}, "notes_listed")["notes"]]
-            if any("Milk" in text and "Bread" in text for text in texts):
-                break
-            self.assertLess(time.monotonic(), deadline, f"the list did not reach the other device: {texts}")
-            time.sleep(1)
+            return [note["text"] for note in other.run("notes_list", {}, "notes_listed")["notes"]]
+        wait_until(lambda: any("Milk" in text and "Bread" in text for text in synced_texts()),
+                   "the list reaching the other device", timeout=60, detail=lambda: f"it holds {synced_texts()}")
 
         # The note again: a spreadsheet from the ⚡ button, a formula, and the PDF.
         press(row)
-        press(wait_for(window, "push button", LIGHTNING, timeout=20))
+        press(wait_for(window, "push button", LIGHTNING))
         press(wait_for(window, "push button", ADD_SHEET))
-        type(wait_for(window, "text", "A1", timeout=20), "2")
+        type(wait_for(window, "text", "A1"), "2")
         wait_for(window, "push button", "A1: 2")
         press(wait_for(window, "push button", "B1: "))
         type(wait_for(window, "text", "B1"), "=A1*21")
-        wait_for(window, "push button", "B1: 42", timeout=10)
+        wait_for(window, "push button", "B1: 42")
         press(wait_for(window, "push button", LIGHTNING))
         press(wait_for(window, "push button", ADD_LIST))
         self.wait_for_count(window, "text", "List item", 3)
@@ -97,19 +90,16 @@ class NotesTest(UiTestCase):
         # The file chooser, a window of its own: the PDF goes into a folder of the test's.
         saved = os.path.join(self.make_folder(), f"{TITLE}.pdf")
         chooser = app.accessible()
-        name = wait_for(chooser, "text", "File name:", timeout=20)
+        name = wait_for(chooser, "text", "File name:")
         self.assertEqual(name.queryText().getText(0, -1), f"{TITLE}.pdf", "the chooser offers the note's title")
         type(name, saved)
         press(wait_for(chooser, "push button", "Save"))
-        deadline = time.monotonic() + 20
-        while True:
+
+        def saved_words():
             read = subprocess.run(["pdftotext", saved, "-"], capture_output=True, text=True) \
                 if os.path.exists(saved) else None
-            if read is not None and read.returncode == 0:
-                break
-            self.assertLess(time.monotonic(), deadline, "the PDF was not saved")
-            time.sleep(0.5)
-        words = read.stdout
+            return read.stdout if read is not None and read.returncode == 0 else None
+        words = wait_until(saved_words, "the PDF saved")
         for shown in ("Groceries", "Milk", "Bread", "42", "Eggs"):
             self.assertIn(shown, words)
         self.assertNotIn("=A1*21", words, "a sheet prints its values, not its formulas")
@@ -128,35 +118,34 @@ class NotesTest(UiTestCase):
                 out.write(solid_png(240, 320, colour))
             pictures.append(path)
 
-        click(wait_for_starting(window, "Yourself", role="list item", timeout=30))
-        press(wait_for(window, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
-                       timeout=20))
-        press(wait_for(window, "push button", "New Document", timeout=20))
-        press(wait_for(window, "push button", "New Scan / Doc Sign", timeout=10))
+        click(wait_for_starting(window, "Yourself", role="list item"))
+        press(wait_for(window, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets"))
+        press(wait_for(window, "push button", "New Document"))
+        press(wait_for(window, "push button", "New Scan / Doc Sign"))
         chooser = app.accessible()
-        type(wait_for(chooser, "text", "File name:", timeout=20), " ".join(f'"{path}"' for path in pictures))
+        type(wait_for(chooser, "text", "File name:"), " ".join(f'"{path}"' for path in pictures))
         press(wait_for(chooser, "push button", "Open"))
-        wait_for(window, "push button", "Page 2 of 2", timeout=20)
+        wait_for(window, "push button", "Page 2 of 2")
         # Both pages reach the service with the note.
         first, second = self.wait_for_pages(service, robin, 2)
         self.wait_for_files(service, robin, {first: True, second: True})
 
         press(wait_for(window, "push button", "Page 1 of 2"))
-        press(wait_for(window, "push button", "Sign this page", timeout=10))
-        draw_across(wait_for_starting(window, "Signature box", timeout=20))
-        press(wait_for(window, "push button", "Accept", timeout=10))
-        press(wait_for(window, "push button", "Sign", timeout=20))
-        signed = wait_for(window, "push button", "Page 1 of 2, signed", timeout=30)
+        press(wait_for(window, "push button", "Sign this page"))
+        draw_across(wait_for_starting(window, "Signature box"))
+        press(wait_for(window, "push button", "Accept"))
+        press(wait_for(window, "push button", "Sign"))
+        signed = wait_for(window, "push button", "Page 1 of 2, signed")
 
         press(signed)
-        press(wait_for(window, "push button", "Remove signature", timeout=10))
-        wait_for(window, "label", "Remove the signature from page 1?", timeout=10)
         press(wait_for(window, "push button", "Remove signature"))
-        wait_for(window, "push button", "Page 1 of 2", timeout=20)
+        wait_for(window, "label", "Remove the signature from page 1?")
+        press(wait_for(window, "push button", "Remove signature"))
+        wait_for(window, "push button", "Page 1 of 2")
 
         press(wait_for(window, "push button", "Page 2 of 2"))
-        press(wait_for(window, "push button", "Remove this page", timeout=10))
-        wait_for(window, "push button", "Page 1 of 1", timeout=20)
+        press(wait_for(window, "push button", "Remove this page"))
+        wait_for(window, "push button", "Page 1 of 1")
         go_back(window)
 
         self.assertEqual(self.wait_for_pages(service, robin, 1), [first])
@@ -167,49 +156,47 @@ class NotesTest(UiTestCase):
         anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
 
         bring_to_front(anna_app)
-        click(wait_for_starting(anna, "Yourself", role="list item", timeout=30))
-        press(wait_for(anna, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
-                       timeout=20))
-        press(wait_for(anna, "push button", "New Document", timeout=20))
-        press(wait_for(anna, "push button", "New List", timeout=10))
-        type(wait_for(anna, "text", "List title (optional)", timeout=20), "Trip")
+        click(wait_for_starting(anna, "Yourself", role="list item"))
+        press(wait_for(anna, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets"))
+        press(wait_for(anna, "push button", "New Document"))
+        press(wait_for(anna, "push button", "New List"))
+        type(wait_for(anna, "text", "List title (optional)"), "Trip")
         type(wait_for(anna, "text", "List item"), "Tickets")
-        wait_for(anna, "label", "Saved to your account", timeout=20)
+        wait_for(anna, "label", "Saved to your account")
         press(wait_for(anna, "push button", LIGHTNING))
         press(wait_for(anna, "push button", SHARE))
-        press(wait_for(anna, "push button", "Add a person", timeout=20))
-        press(wait_for(anna, "check box", ben_member.pin, timeout=20))
-        press(wait_for(anna, "push button", "Can view", timeout=10))
-        wait_for_starting(anna, "Shared with", timeout=20)
+        press(wait_for(anna, "push button", "Add a person"))
+        press(wait_for(anna, "check box", ben_member.pin))
+        press(wait_for(anna, "push button", "Can view"))
+        wait_for_alert(anna, "Shared with ")
 
         # Ben opens it from the card in his chat with Anna, and may only read it.
         bring_to_front(ben_app)
         open_chat(ben, anna_member.pin)
-        press(wait_for(ben, "push button", "Open note", timeout=30))
-        line = wait_for(ben, "text", "List item", timeout=30)
+        press(wait_for(ben, "push button", "Open note"))
+        line = wait_for(ben, "text", "List item")
         self.assertEqual(line.queryText().getText(0, -1), "Tickets")
         self.assertTrue(line.getState().contains(_accessibility().STATE_READ_ONLY), "a viewer's line takes no typing")
         self.assertFalse(is_enabled(wait_for(ben, "check box", "Tickets")), "a viewer ticks nothing")
-        self.assertTrue(wait_for_starting(ben, "Shared by", timeout=10).name.endswith("View only"))
+        self.assertTrue(wait_for_starting(ben, "Shared by").name.endswith("View only"))
 
         # Anna stops sharing; at his next sync Ben's copy goes.
         bring_to_front(anna_app)
-        click(wait_for_starting(anna, ben_member.pin, timeout=20))
-        press(wait_for(anna, "push button", "Stop sharing with them", timeout=10))
-        wait_for_starting(anna, "No longer shared with", timeout=20)
+        click(wait_for_starting(anna, ben_member.pin))
+        press(wait_for(anna, "push button", "Stop sharing with them"))
+        wait_for_starting(anna, "No longer shared with")
         bring_to_front(ben_app)
         # Back from the note and the chat to his chats list, then to his notes.
         go_back(ben)
-        wait_for(ben, "text", "Message", timeout=20)
+        wait_for(ben, "text", "Message")
         go_back(ben)
-        wait_for(ben, "push button", "New chat", timeout=20)
-        click(wait_for_starting(ben, "Yourself", role="list item", timeout=30))
-        press(wait_for(ben, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
-                       timeout=20))
-        press(wait_for(ben, "push button", "Check your account for changes now", timeout=20))
-        wait_for(ben, "label", "No notes yet.", timeout=30)
+        wait_for(ben, "push button", "New chat")
+        click(wait_for_starting(ben, "Yourself", role="list item"))
+        press(wait_for(ben, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets"))
+        press(wait_for(ben, "push button", "Check your account for changes now"))
+        wait_for(ben, "label", "No notes yet.")
 
-    def wait_for_pages(self, service, member, count, timeout=30):
+    def wait_for_pages(self, service, member, count, timeout=DEFAULT_WAIT):
         """The file ids of the pages of the member's one note at the service, once it has `count`."""
         def pages():
             listed = call_service(service, "/api/notes", token=member.token).get("notes", [])
@@ -220,7 +207,7 @@ class NotesTest(UiTestCase):
             return found if len(found) == count else None
         return wait_until(pages, f"the note did not reach the service with {count} pages", timeout)
 
-    def wait_for_files(self, service, member, wanted, timeout=30):
+    def wait_for_files(self, service, member, wanted, timeout=DEFAULT_WAIT):
         """Waits until the service holds exactly the files marked True of `wanted` (file id to kept)."""
         def held_as_wanted():
             held = {}
@@ -242,11 +229,8 @@ class NotesTest(UiTestCase):
         self.addCleanup(holder.cleanup)
         return holder.name
 
-    def wait_for_count(self, window, role, name, count, timeout=10):
-        deadline = time.monotonic() + timeout
-        while len(find_all(window, role, name)) < count:
-            self.assertLess(time.monotonic(), deadline, f"no {count} {role}s '{name}'")
-            time.sleep(0.2)
+    def wait_for_count(self, window, role, name, count, timeout=DEFAULT_WAIT):
+        wait_until(lambda: len(find_all(window, role, name)) >= count, f"{count} {role}s '{name}'", timeout)
 
 
 def solid_png(width, height, colour):
@@ -262,25 +246,9 @@ def draw_across(control):
     """A stroke with the mouse held down across the middle of the control, as a member signs."""
     pyatspi = _accessibility()
     box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    display = ctypes.c_void_p(x.XOpenDisplay(None))
-    try:
-        middle = box.y + box.height // 2
-        points = [(box.x + box.width * step // 10, middle + (box.height // 5 if step % 2 else -box.height // 5))
-                  for step in range(2, 9)]
-        xtest.XTestFakeMotionEvent(display, -1, points[0][0], points[0][1], 0)
-        xtest.XTestFakeButtonEvent(display, 1, True, 0)
-        x.XSync(display, False)
-        for point_x, point_y in points[1:]:
-            xtest.XTestFakeMotionEvent(display, -1, point_x, point_y, 0)
-            x.XSync(display, False)
-            time.sleep(0.05)
-        xtest.XTestFakeButtonEvent(display, 1, False, 0)
-        x.XSync(display, False)
-    finally:
-        x.XCloseDisplay(display)
+    middle = box.y + box.height // 2
+    drag_through(control, [(box.x + box.width * step // 10, middle + (box.height // 5 if step % 2 else -box.height // 5))
+                           for step in range(2, 9)])
 
 
 if __name__ == "__main__":

@@ -61,18 +61,21 @@ class PalettePostTest(UiTestCase):
         app = self.start_app(service)
         anna = log_in_to_home(app, anna_member)
         bring_to_front(app)
+        # The reminder to practise the log-in comes a moment after it and takes the banner's
+        # place: it is in before the banners this test reads.
+        wait_for_alert(anna, "Welcome")
         self.assertFalse(kept_in(app.home, PALETTE["n"]), "the palette was kept before it was used")
-        press(pressable(anna, "Feed", timeout=30))
+        press(pressable(anna, "Feed"))
         press(wait_for(anna, "push button", "Use this palette", timeout=60))
         kept = "Harbour evening is among your palettes now, and in use in your Velto apps."
-        wait_for_alert(anna, kept, timeout=30)
+        wait_for_alert(anna, kept)
         wait_until(lambda: kept_in(app.home, PALETTE["n"]), "the palette kept on Anna's device", 30)
         # The next banner replaces this one in place, where the bus may not show it anew: the
         # member reads this one until it goes.
         wait_until(lambda: not banner_showing(anna, kept), "the first banner gone", 30)
 
-        press(wait_for(anna, "push button", "Copy", timeout=20))
-        wait_for_alert(anna, "Palette copied: paste it under Palettes in a colour sheet", timeout=30)
+        press(wait_for(anna, "push button", "Copy"))
+        wait_for_alert(anna, "Palette copied: paste it under Palettes in a colour sheet")
         wait_until(lambda: clipboard().strip() == lines[0].strip(), "the palette's line on the clipboard", 30)
 
 

@@ -11,12 +11,11 @@ import os
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 import urllib.request
 
 from test_chat_send import png
-from velto_driver import (ControlNotFound, DEFAULT_WAIT, _accessibility, bring_to_front, choose_file, choose_in_profile_menu, click, _name, open_chat, press, pressable, _pump, _role, screenshot, _showing,
+from velto_driver import (ControlNotFound, DEFAULT_WAIT, _accessibility, bring_to_front, choose_file, choose_in_profile_menu, click, drag_through, _name, open_chat, press, pressable, _pump, _role, screenshot, _showing,
                           start_keyring, tree, UiTestCase, wait_for, wait_for_alert, wait_named, wait_until, _wait_until,
                           _walk)
 
@@ -68,26 +67,9 @@ def tap(x_at, y_at):
         x.XCloseDisplay(display)
 
 
-def drag(start, end, steps=12):
-    """A real mouse drag through the display's test extension, from one screen point to another."""
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    display = ctypes.c_void_p(x.XOpenDisplay(None))
-    try:
-        xtest.XTestFakeMotionEvent(display, -1, int(start[0]), int(start[1]), 0)
-        x.XSync(display, False)
-        xtest.XTestFakeButtonEvent(display, 1, True, 0)
-        x.XSync(display, False)
-        for step in range(1, steps + 1):
-            at = [start[i] + (end[i] - start[i]) * step / steps for i in (0, 1)]
-            time.sleep(0.03)
-            xtest.XTestFakeMotionEvent(display, -1, int(at[0]), int(at[1]), 0)
-            x.XSync(display, False)
-        xtest.XTestFakeButtonEvent(display, 1, False, 0)
-        x.XSync(display, False)
-    finally:
-        x.XCloseDisplay(display)
+def drag(control, start, end, steps=12):
+    """A real mouse drag over the control, from one screen point to another."""
+    drag_through(control, [[start[i] + (end[i] - start[i]) * step / steps for i in (0, 1)] for step in range(steps + 1)])
 
 
 def red_pixels(box):
@@ -136,13 +118,13 @@ class PhotoEditorTest(UiTestCase):
         # Anna sends the picture, as the attach flow does.
         bring_to_front(anna_app)
         open_chat(anna, ben_member.pin)
-        press(wait_for(anna, "push button", "Actions", timeout=15))
-        click(wait_for(anna, "check box", "Attach file", timeout=15))
-        click(pressable(anna, "Any file", timeout=15))
+        press(wait_for(anna, "push button", "Actions"))
+        click(wait_for(anna, "check box", "Attach file"))
+        click(pressable(anna, "Any file"))
         choose_file(anna_app, picture, "Attach")
-        wait_for(anna, "label", "Attach this photo?", timeout=15)
+        wait_for(anna, "label", "Attach this photo?")
         press(wait_for(anna, "push button", "Attach"))
-        press(wait_for(anna, "push button", "Send", timeout=15))
+        press(wait_for(anna, "push button", "Send"))
         wait_for_rows(anna, "You: Photo", 1)
 
         # A tap on her picture, at the right of its line, opens the viewer once the picture shows
@@ -156,16 +138,17 @@ class PhotoEditorTest(UiTestCase):
             except ControlNotFound:
                 return None
         press(wait_until(viewer, "the viewer of Anna's picture", timeout=DEFAULT_WAIT))
-        press(wait_for(anna, "push button", "Paint", timeout=30))
+        press(wait_for(anna, "push button", "Paint"))
         canvas = wait_named(anna, lambda role, name: name == "Photo being edited", "the editor's photo")
         area = box_of(canvas)
         middle_y = area.y + area.height / 2
         for offset in (-6, 0, 6):
-            drag((area.x + area.width * 0.25, middle_y + offset), (area.x + area.width * 0.75, middle_y + offset))
-            time.sleep(0.3)
+            before = red_pixels(area)
+            drag(canvas, (area.x + area.width * 0.25, middle_y + offset), (area.x + area.width * 0.75, middle_y + offset))
+            wait_until(lambda: red_pixels(area) > before, "the stroke drawn on the photo")
         # The paint sub-editor's Done, then the editor's own.
         press(wait_for(anna, "push button", "Done"))
-        wait_for(anna, "push button", "Paint", timeout=15)
+        wait_for(anna, "push button", "Paint")
         press(wait_for(anna, "push button", "Done"))
         wait_for(anna, "label", "Edited picture", timeout=60)
         press(pressable(anna, "Send in this chat"))
@@ -206,9 +189,9 @@ class PhotoEditorTest(UiTestCase):
 
         choose_in_profile_menu(window, "Velto One Settings")
         press(wait_named(window, lambda role, name: role == "push button" and name.endswith("Profile, privacy and login"),
-                         "the profile card", timeout=30))
-        press(wait_for(window, "push button", "Change picture", timeout=30))
-        press(pressable(window, "Choose a photo", timeout=15))
+                         "the profile card"))
+        press(wait_for(window, "push button", "Change picture"))
+        press(pressable(window, "Choose a photo"))
         choose_file(app, picture, "Choose")
 
         # The profile editor: crop and rotate, then tune, and no paint; its crop opens square.
@@ -217,10 +200,10 @@ class PhotoEditorTest(UiTestCase):
         self.assertFalse([node for node, _ in _walk(window) if _name(node) == "Paint" and _showing(node)],
                          "the profile editor offers no paint")
         press(crop)
-        wait_named(window, lambda role, name: name == "1*1", "the square ratio", timeout=15)
+        wait_named(window, lambda role, name: name == "1*1", "the square ratio")
         # The crop's Done, then the editor's own.
         press(wait_for(window, "push button", "Done"))
-        wait_for(window, "push button", "Tune", timeout=15)
+        wait_for(window, "push button", "Tune")
         press(wait_for(window, "push button", "Done"))
         wait_for_alert(window, "Picture saved", timeout=60)
 

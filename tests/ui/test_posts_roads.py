@@ -47,14 +47,14 @@ def open_feed_defaults(window, lasts):
     """Opens Settings and its "Posting to Your Feed" card, until its "Lasts" box (named by what it
     holds, `lasts`) shows."""
     choose_in_profile_menu(window, "Velto One Settings")
-    wait_for(window, "label", "Settings", timeout=20)
+    wait_for(window, "label", "Settings")
     # The card remembers that it was left open.
     if velto_driver.find(window, "combo box", lasts) is not None:
         return
     # The page lays out its cards after it shows; a press on a fold still being built can be
     # lost, so unfold until the card's controls show.
     for _ in range(3):
-        press(wait_for_starting(window, FEED_CARD, timeout=20))
+        press(wait_for_starting(window, FEED_CARD))
         try:
             wait_for(window, "combo box", lasts, timeout=5)
             return
@@ -74,9 +74,9 @@ class PostsRoadsTest(UiTestCase):
         open_feed_defaults(anna, "1 day")
         # A tap on the box opens its list, and a tap on "3 days" chooses it.
         click(wait_for(anna, "combo box", "1 day"))
-        click(wait_for(app.accessible(), "list item", "3 days", timeout=20))
+        click(wait_for(app.accessible(), "list item", "3 days"))
         # Kept at once: the box and the card's line read the new lifetime.
-        wait_for(anna, "combo box", "3 days", timeout=20)
+        wait_for(anna, "combo box", "3 days")
         velto_driver.wait_until(lambda: card_line(anna) == "Zavevid only · 3 days", "the card's line with 3 days",
                                 timeout=20)
 
@@ -91,28 +91,28 @@ class PostsRoadsTest(UiTestCase):
         walk_from(self, 0.0)
         anna_member, app, anna = self.member_at_home(service, "anna")
 
-        press(velto_driver.pressable(anna, "Feed", timeout=30))
-        press(wait_for(anna, "push button", "New post", timeout=30))
-        type(wait_for(anna, "text", "Title", timeout=20), "Picnic")
+        press(velto_driver.pressable(anna, "Feed"))
+        press(wait_for(anna, "push button", "New post"))
+        type(wait_for(anna, "text", "Title"), "Picnic")
         type(wait_for(anna, "text", "What is happening?"), "Bring a blanket.")
-        press(wait_for(anna, "push button", "Pick a place", timeout=20))
-        use = wait_for(anna, "push button", "Use this spot", timeout=30)
-        type(wait_for(anna, "text", SEARCH_FIELD, timeout=10), "Bath")
-        press(wait_for(anna, "push button", "Search", timeout=10))
-        press(wait_for(anna, "push button", "Royal Crescent", timeout=30))
+        press(wait_for(anna, "push button", "Pick a place"))
+        use = wait_for(anna, "push button", "Use this spot")
+        type(wait_for(anna, "text", SEARCH_FIELD), "Bath")
+        press(wait_for(anna, "push button", "Search"))
+        press(wait_for(anna, "push button", "Royal Crescent"))
         # The tap on a found place takes a moment, and a Use pressed before it would keep the start
         # fix: the member renames the place once the field reads its name.
-        name = wait_for(anna, "text", NAME_FIELD, timeout=10)
-        wait_until(lambda: _text_of(name) == "Royal Crescent", "the found place's name in the name field", timeout=20)
+        name = wait_for(anna, "text", NAME_FIELD)
+        wait_until(lambda: _text_of(name) == "Royal Crescent", "the found place's name in the name field")
         type(name, "Our picnic")
         press(use)
-        wait_for(anna, "push button", "On the Map: Our picnic", timeout=20)
+        wait_for(anna, "push button", "On the Map: Our picnic")
 
-        press(wait_for(anna, "push button", "Post", timeout=10))
+        press(wait_for(anna, "push button", "Post"))
         # A post that shows where it is asks first; its own Post is busy meanwhile.
-        wait_for(anna, "label", "Post to all of them?", timeout=30)
-        wait_for(anna, "label", "It shows where it is, to about 10 km.", timeout=10)
-        press(velto_driver.once_enabled(anna, "push button", "Post", timeout=10))
+        wait_for(anna, "label", "Post to all of them?")
+        wait_for(anna, "label", "It shows where it is, to about 10 km.")
+        press(velto_driver.once_enabled(anna, "push button", "Post"))
         wait_until(lambda: own_posts(service, anna_member), "the post at the service", timeout=45)
         posted = own_posts(service, anna_member)
         self.assertEqual(len(posted), 1)
@@ -129,11 +129,11 @@ class PostsRoadsTest(UiTestCase):
         anna = log_in_to_home(app, anna_member)
         bring_to_front(app)
 
-        press(velto_driver.pressable(anna, "Feed", timeout=30))
-        press(wait_for(anna, "page tab", "Zavevid", timeout=30))
+        press(velto_driver.pressable(anna, "Feed"))
+        press(wait_for(anna, "page tab", "Zavevid"))
         press(velto_driver.find(friend_card(anna, ben_member), "push button", "Chat"))
-        type(wait_for(anna, "text", "Message", timeout=30), "Hello from the feed")
-        press(velto_driver.once_enabled(anna, "push button", "Send. Hold for more ways to send.", timeout=20))
+        type(wait_for(anna, "text", "Message"), "Hello from the feed")
+        press(velto_driver.once_enabled(anna, "push button", "Send. Hold for more ways to send."))
 
         def sealed_to_ben():
             return [message for message in call_service(service, "/api/messages?after=0", token=ben_member.token)["messages"]

@@ -35,7 +35,7 @@ class QrScanCameraTest(UiTestCase):
         ben = log_in_to_home(ben_app, ben_member)
         bring_to_front(ben_app)
         choose_in_profile_menu(ben, "My code")
-        wait_for(ben, "label", ben_member.pin, timeout=30)
+        wait_for(ben, "label", ben_member.pin)
         picture_of(ben, code)
 
         set_environment(self, "VELTO_CAMERA_PIPELINE",

@@ -87,35 +87,35 @@ class QuickVideoEditTest(UiTestCase):
         service = self.start_service()
         robin, app, window = self.member_at_home(service, "robin")
 
-        click(wait_for_starting(window, "Yourself", role="list item", timeout=30))
-        press(wait_for(window, "push button", "To Your Other Devices", timeout=20))
-        press(wait_for(window, "push button", "Photos and videos", timeout=20))
+        click(wait_for_starting(window, "Yourself", role="list item"))
+        press(wait_for(window, "push button", "To Your Other Devices"))
+        press(wait_for(window, "push button", "Photos and videos"))
         choose_file(app, video, "Attach")
-        wait_for(window, "label", "Attach clip.mp4?", timeout=20)
+        wait_for(window, "label", "Attach clip.mp4?")
         press(wait_for(window, "push button", "Attach"))
-        wait_for(window, "push button", "Remove clip.mp4", timeout=20)
+        wait_for(window, "push button", "Remove clip.mp4")
         press(wait_for(window, "push button", "Send"))
         line = wait_until(lambda: own_video_rows(window, 1), "the sent video's line", timeout=60)[0]
 
         click(line, button=3)
-        press(wait_for(window, "push button", "Quick edit", timeout=20))
+        press(wait_for(window, "push button", "Quick edit"))
 
         # The trim's end handle, once the video has opened: a second earlier.
-        end = wait_named(window, lambda role, name: name == "End", "the trim's End handle", timeout=30)
-        wait_until(lambda: end.description == "0:03.0", "the whole video's end on the End handle", timeout=30)
+        end = wait_named(window, lambda role, name: name == "End", "the trim's End handle")
+        wait_until(lambda: end.description == "0:03.0", "the whole video's end on the End handle")
         keys(end, LEFT_KEY, TRIM_PRESSES)
         wait_until(lambda: end.description == "0:02.0", "the End handle at 0:02.0")
 
-        press(wait_for(window, "push button", "Mirror", timeout=20))
-        wait_for(window, "label", "Mirror the video", timeout=20)
+        press(wait_for(window, "push button", "Mirror"))
+        wait_for(window, "label", "Mirror the video")
         press(wait_named(window, lambda role, name: name.startswith("Selfie"), "the Selfie choice"))
-        wait_for(window, "push button", "Mirror: Selfie", timeout=20)
+        wait_for(window, "push button", "Mirror: Selfie")
 
-        press(wait_for(window, "push button", "Crop", timeout=20))
+        press(wait_for(window, "push button", "Crop"))
         box = wait_named(window, lambda role, name: name == "Crop box", "the crop box")
         keys(box, UP_KEY, CROP_PRESSES, held=SHIFT_KEY)
         press(wait_named(window, lambda role, name: role == "push button" and name == "OK", "the crop page's OK"))
-        wait_for(window, "push button", "Crop: change", timeout=20)
+        wait_for(window, "push button", "Crop: change")
 
         sent_before = time.time()
         press(wait_for(window, "push button", "Done"))
@@ -123,8 +123,11 @@ class QuickVideoEditTest(UiTestCase):
         wait_until(lambda: own_video_rows(window, 2), "the new video's line", timeout=60)
 
         # The editor's file and the chat's copy of it are the same video: the newest will do.
+        # The editor's own working files in the program's scratch folder are left out: a
+        # loaded machine may still be writing or removing one.
+        scratch = os.path.join(app.home, "tmp") + os.sep
         made = sorted((path for path in glob.glob(os.path.join(app.home, "**", "*.mp4"), recursive=True)
-                       if os.path.getmtime(path) >= sent_before), key=os.path.getmtime)
+                       if not path.startswith(scratch) and os.path.getmtime(path) >= sent_before), key=os.path.getmtime)
         self.assertTrue(made, "no edited video under the program's home")
         seconds, width, height = probe(made[-1])
         self.assertAlmostEqual(seconds, TRIMMED_SECONDS, delta=0.3)

@@ -59,17 +59,17 @@ class RecordSoundTest(UiTestCase):
         start_keyring(self)
         service = self.start_service()
         anna_member, anna_app, anna = self.member_at_home(service, "anna")
-        press(pressable(anna, "Create", timeout=30))
-        press(wait_for(anna, "push button", "Text screen", timeout=30))
-        type(wait_for(anna, "text", "Words", timeout=30), "Rain at the harbour")
+        press(pressable(anna, "Create"))
+        press(wait_for(anna, "push button", "Text screen"))
+        type(wait_for(anna, "text", "Words"), "Rain at the harbour")
         press(wait_for(anna, "push button", "OK"))
 
-        press(wait_for(anna, "push button", "Music", timeout=30))
-        press(wait_for_starting(anna, "Record at ", "push button", timeout=30))
+        press(wait_for(anna, "push button", "Music"))
+        press(wait_for_starting(anna, "Record at ", "push button"))
         # A loaded machine can read the clock only after it passed three seconds.
         clock = wait_named(anna, lambda role, name: role == "label" and re.fullmatch(r"00:0[3-9]", name) is not None,
                            "the recording's clock at three seconds or more", timeout=60)
-        press(wait_for(anna, "push button", "Stop", timeout=5))
+        press(wait_for(anna, "push button", "Stop"))
         # The page's time stands still at Stop, in whole seconds: the recording lasted that and
         # less than a second more.
         _pump()

@@ -30,9 +30,15 @@ class RecoveryNoticeTest(UiTestCase):
         service = self.start_service()
         anna = register_member(service, "anna")
         window = self.logged_in(service, anna)
-        self.assertFalse(use_default_recovery_pin(window, service, anna))
-        reads = [read["status"] for read in service_requests(service, "GET", BACKUP) if read.get("userId") == anna.user_id]
-        self.assertIn(200, reads)
+        answered = use_default_recovery_pin(window, service, anna)
+        reads = [read["status"] for read in service_requests(service, "GET", BACKUP)
+                 if read.get("userId") == anna.user_id and read["status"]]
+        # A loaded machine may read the backup before its upload is in: then, and only then,
+        # the notice comes.
+        if answered:
+            self.assertTrue(reads and reads[0] != 200, f"the notice came without a read that found no backup: {reads}")
+        else:
+            self.assertIn(200, reads)
 
     def test_a_backup_the_service_refused_brings_the_notice_and_the_default_keeps_it(self):
         service = self.start_service()

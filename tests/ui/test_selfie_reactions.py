@@ -43,7 +43,7 @@ def stop_once_recording(window):
     starting notice must be gone first."""
     wait_for(window, "label", "Selfie camera recording", timeout=60)
     wait_gone(window, "label", "Starting your camera…", timeout=60)
-    press(wait_for(window, "push button", "STOP", timeout=20))
+    press(wait_for(window, "push button", "STOP"))
 
 
 class SelfieReactionsTest(UiTestCase):
@@ -98,11 +98,11 @@ class SelfieReactionsTest(UiTestCase):
                            made_file(self, "selfie.jpg", "color=c=teal:size=480x640"))
         press(wait_for(anna, "push button", "Answer with my instant selfie", timeout=60))
         wait_for(anna, "label", "Theirs is gone from this device when you close it; yours stays.", timeout=60)
-        wait_for(anna, "label", "Them", timeout=20)
-        wait_for(anna, "label", "You", timeout=20)
-        press(wait_for(anna, "push button", "Close", timeout=20))
-        wait_gone(anna, "label", "Them", timeout=30)
-        wait_for_starting(anna, "Message", "text", timeout=30)  # back in the chat
+        wait_for(anna, "label", "Them")
+        wait_for(anna, "label", "You")
+        press(wait_for(anna, "push button", "Close"))
+        wait_gone(anna, "label", "Them")
+        wait_for_starting(anna, "Message", "text")  # back in the chat
         mine = received(cleo, key, anna_member.user_id, "image", seen)
         self.assertEqual(mine.get("replyTo"), theirs["serverId"])
         self.assertTrue(mine["attachment"]["name"].startswith("selfie-instant-"), mine)
@@ -118,10 +118,10 @@ class SelfieReactionsTest(UiTestCase):
         # must be gone, and the two seconds counted after it.
         wait_gone(anna, "label", "Starting your camera…", timeout=60)
         recorded_for(anna, (recording_seconds(anna) or 0) + 2, timeout=60)
-        press(wait_for(anna, "push button", "STOP", timeout=20))
+        press(wait_for(anna, "push button", "STOP"))
         wait_for(anna, "label", "Your video note", timeout=60)
-        wait_for(anna, "label", "Send it, record it again, or discard it without replying.", timeout=20)
-        press(wait_for(anna, "push button", "Send", timeout=20))
+        wait_for(anna, "label", "Send it, record it again, or discard it without replying.")
+        press(wait_for(anna, "push button", "Send"))
         answer = received(cleo, key, anna_member.user_id, "video", set())
         self.assertEqual(answer.get("replyTo"), note["serverId"])
         self.assertEqual(streams_of(saved(cleo, key, answer)), ["audio", "video"])

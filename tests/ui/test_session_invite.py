@@ -36,23 +36,23 @@ class SessionInviteTest(UiTestCase):
         ben = ben_app.window()
         log_in(ben, ben_member)
         # The home opens on its first place, Connect.
-        press(wait_for(ben, "push button", "Chat", timeout=30))
-        wait_for(ben, "list", "Chats", timeout=30)
+        press(wait_for(ben, "push button", "Chat"))
+        wait_for(ben, "list", "Chats")
 
-        click(wait_for_starting(ben, anna_member.pin, ROW, timeout=30))
-        wait_for(ben, "label", LEAD, timeout=30)
-        card = wait_for(ben, "push button", CARD, timeout=15)
+        click(wait_for_starting(ben, anna_member.pin, ROW))
+        wait_for(ben, "label", LEAD)
+        card = wait_for(ben, "push button", CARD)
         press(card)
         # A member without a public name gives one first; it is kept in the profile.
-        type(wait_for(ben, "text", "Your name", timeout=15), "Ben")
+        type(wait_for(ben, "text", "Your name"), "Ben")
         press(wait_for(ben, "push button", "Save"))
         # The question before joining, with its two named switches.
-        wait_for(ben, "label", "Join the sharing session", timeout=15)
-        wait_for(ben, "label", "Show the others my names for contacts we share", timeout=5)
+        wait_for(ben, "label", "Join the sharing session")
+        wait_for(ben, "label", "Show the others my names for contacts we share")
         press(wait_for(ben, "push button", "Cancel"))
         # The question goes, and the card is there to join later.
-        wait_gone(ben, "label", "Join the sharing session", timeout=15)
-        wait_for(ben, "push button", CARD, timeout=15)
+        wait_gone(ben, "label", "Join the sharing session")
+        wait_for(ben, "push button", CARD)
 
 
 if __name__ == "__main__":

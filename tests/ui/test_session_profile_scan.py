@@ -13,9 +13,9 @@ SCANNED_OTHER = "That is their profile's QR code, not a session's."
 
 
 def paste_pin(window, button, pin):
-    press(wait_for(window, "push button", button, timeout=20))
-    type(wait_for(window, "text", "Or paste a session link or code", timeout=20), pin)
-    press(wait_for(window, "push button", "Join", timeout=10))
+    press(wait_for(window, "push button", button))
+    type(wait_for(window, "text", "Or paste a session link or code"), pin)
+    press(wait_for(window, "push button", "Join"))
 
 
 class SessionProfileScanTest(UiTestCase):
@@ -44,12 +44,12 @@ class SessionProfileScanTest(UiTestCase):
 
         # Ben's PIN: Anna hosts first, then her code goes to him sealed.
         bring_to_front(anna_app)
-        press(wait_for(anna, "push button", "Connect", timeout=20))
+        press(wait_for(anna, "push button", "Connect"))
         paste_pin(anna, "Join a session", ben_member.pin)
-        type(wait_for_starting(anna, "Your name", role="text", timeout=20), "Anna")
+        type(wait_for_starting(anna, "Your name", role="text"), "Anna")
         press(wait_for(anna, "push button", "Save"))
-        wait_for(anna, "label", "Show the others my names for contacts we share", timeout=20)
-        press(wait_for(anna, "push button", "Start", timeout=5))
+        wait_for(anna, "label", "Show the others my names for contacts we share")
+        press(wait_for(anna, "push button", "Start"))
         wait_for_alert(anna, SCANNED_FRIEND, timeout=40)
         wait_for(ben, "label", "Join their sharing session?", timeout=60)
         bodies = self.lines_from(service, anna_member, ben_member)
@@ -60,7 +60,7 @@ class SessionProfileScanTest(UiTestCase):
 
         # Cy's PIN: the line without the code.
         paste_pin(anna, "Scan theirs", cy_member.pin)
-        wait_for_alert(anna, SCANNED_OTHER, timeout=30)
+        wait_for_alert(anna, SCANNED_OTHER)
         bodies = self.lines_from(service, anna_member, cy_member)
         self.assertEqual(len(bodies), 1, bodies)
         self.assertTrue(bodies[0].startswith("BWPQR1 "), bodies)

@@ -45,7 +45,7 @@ def wait_for_radio(window, name, *states, timeout=20):
 
 def open_attached_videos(window):
     choose_in_profile_menu(window, "Velto One Settings")
-    wait_for(window, "label", "Settings", timeout=20)
+    wait_for(window, "label", "Settings")
     # The card remembers that it was left open.
     if velto_driver.find(window, "radio button", "Original") is not None:
         return
@@ -89,7 +89,7 @@ class SettingsPageTest(UiTestCase):
                     return node
             return None
         press(velto_driver._wait_until(profile_card, "the Profile card", anna, 20))
-        wait_for(anna, "push button", "Change picture", timeout=20)
+        wait_for(anna, "push button", "Change picture")
 
 
 if __name__ == "__main__":

@@ -58,10 +58,10 @@ class ShareInboxTest(UiTestCase):
 
         # The sheet offers them; "A chat" and Ben open his chat with both texts in the composer
         # and the photo dialog for the picture, which is called only "file".
-        wait_for_starting(anna, "Sent from your iPhone", timeout=30)
+        wait_for_starting(anna, "Sent from your iPhone")
         click(pressable(anna, "A chat"))
-        click(wait_for_starting(anna, ben_member.pin, "check box", timeout=20))
-        wait_for(anna, "label", "Attach this photo?", timeout=30)
+        click(wait_for_starting(anna, ben_member.pin, "check box"))
+        wait_for(anna, "label", "Attach this photo?")
         self.assertEqual(_text_of(wait_for(anna, "text", "Message")), "Lunch at noon?\nBring the map")
         press(wait_for(anna, "push button", "Cancel"))
         self.assertEqual(wait_for_inbox(service, anna_member, []), [])
@@ -70,7 +70,7 @@ class ShareInboxTest(UiTestCase):
         put_in_inbox(service, anna_member, "harbour.png", "image/png", png(64, 48, (200, 80, 40)))
         call_service(service, "/test/fault", {"method": "POST", "path": "/api/messages", "kind": "status", "status": 500})
         check_again(friends)
-        wait_for_starting(anna, "Sent from your iPhone", timeout=30)
+        wait_for_starting(anna, "Sent from your iPhone")
         click(pressable(anna, "Yourself"))
         wait_for_starting(anna, "Not shared: ", timeout=40)
         self.assertEqual(waiting_in_inbox(service, anna_member), ["harbour.png"])

@@ -21,16 +21,16 @@ class ShellPagesTest(UiTestCase):
         anna = log_in_to_home(app, anna_member)
         bring_to_front(app)
         chip = f"{cara_member.pin} wants to be your friend. Show to accept or decline"
-        wait_for(anna, "push button", chip, timeout=30)
+        wait_for(anna, "push button", chip)
 
         open_friend_from_contacts(self, app, anna, ben_member.pin)
-        wait_for(anna, "push button", "End the friendship", timeout=30)
+        wait_for(anna, "push button", "End the friendship")
         # The page's own Chat comes before the bar's Chat tab in reading order.
         chats = find_all(anna, "push button", "Chat")
         self.assertGreaterEqual(len(chats), 2, "the member page's Chat and the bar's tab")
         press(chats[0])
 
-        wait_for(anna, "text", "Message", timeout=20)
+        wait_for(anna, "text", "Message")
         self.assertIsNone(find(anna, "push button", "End the friendship"), "the chat stands over the member page")
         wait_for(anna, "push button", chip)
         self.assertTrue(find_all(anna, "push button", "Chat"), "the home's bar is under the chat")

@@ -4,11 +4,8 @@ then, after a restart, the app is still signed in; another device logs in with t
 
 import unittest
 
-import time
-
-from velto_driver import (DEFAULT_WAIT, UiTestCase, find, find_all, is_enabled, practise_log_in, press, press_and_settle,
-                          start_keyring,
-                          texts, type, wait_for, wait_for_home, wait_for_root_screen)
+from velto_driver import (UiTestCase, find, find_all, is_enabled, once_enabled, practise_log_in, press, press_and_settle,
+                          start_keyring, texts, type, wait_for, wait_for_home, wait_for_root_screen)
 
 
 
@@ -37,14 +34,14 @@ class SignUpTest(UiTestCase):
         for row in range(1, 6):
             type(wait_for(window, "text", f"Your login number, time {row} of 5"), number)
             press(self.enabled_ok(window))
-        self.press_and_settle(self.once_enabled(window, "Next: your login handle"))
+        self.press_and_settle(once_enabled(window, "push button", "Next: your login handle"))
         wait_for(window, "label", "Your login handle (step 2 of 2)")
         self.assertNotIn(number, texts(window), "the number is hidden in the second step")
         for row in range(1, 4):
             type(find_all(window, "text", "Login number")[row - 1], number)
             type(wait_for(window, "text", f"Your login handle, time {row} of 3"), "Robin.K")
             press(self.enabled_ok(window))
-        self.press_and_settle(self.once_enabled(window, "Next: a test login"))
+        self.press_and_settle(once_enabled(window, "push button", "Next: a test login"))
         return number
 
     def press_and_settle(self, control):
@@ -56,17 +53,6 @@ class SignUpTest(UiTestCase):
             if is_enabled(node):
                 return node
         raise AssertionError("no OK button takes a press")
-
-    def once_enabled(self, window, name):
-        """The push button, once the rows before it are done and it takes a press."""
-        deadline = time.monotonic() + DEFAULT_WAIT
-        while True:
-            button = wait_for(window, "push button", name)
-            if is_enabled(button):
-                return button
-            if time.monotonic() > deadline:
-                raise AssertionError(f"push button '{name}' stayed disabled")
-            time.sleep(0.1)
 
     def test_a_new_member_signs_up_and_stays_signed_in_after_a_restart(self):
         service = self.start_service()

@@ -13,8 +13,8 @@ ANSWERED = "their phone is on (it answered at "
 def check_if_online(window, friend_pin):
     """Opens the chat with the friend and chooses "Check if online" in the composer's Actions."""
     open_chat(window, friend_pin)
-    press(wait_for(window, "push button", "Actions", timeout=15))
-    click(wait_for(window, "check box", "Check if online", timeout=15))
+    press(wait_for(window, "push button", "Actions"))
+    click(wait_for(window, "check box", "Check if online"))
 
 
 class SilentPingTest(UiTestCase):

@@ -31,15 +31,15 @@ class SpotPickerTest(UiTestCase):
         walk_from(self, 0.0)
         anna_member, app, anna = self.member_at_home(service, "anna")
 
-        press(pressable(anna, "Feed", timeout=30))
-        press(wait_for(anna, "push button", "New post", timeout=30))
-        press(wait_for(anna, "push button", "Pick a place", timeout=20))
+        press(pressable(anna, "Feed"))
+        press(wait_for(anna, "push button", "New post"))
+        press(wait_for(anna, "push button", "Pick a place"))
         # The picker opens on the replayed position with a pin there.
-        wait_for(anna, "label", "Pin dropped: tap elsewhere to move it.", timeout=30)
-        use = wait_for(anna, "push button", "Use this spot", timeout=10)
+        wait_for(anna, "label", "Pin dropped: tap elsewhere to move it.")
+        use = wait_for(anna, "push button", "Use this spot")
 
         # Tab goes from the search to its button and on to the name field, in reading order.
-        search = wait_for(anna, "text", SEARCH_FIELD, timeout=10)
+        search = wait_for(anna, "text", SEARCH_FIELD)
         search.queryComponent().grabFocus()
         wait_until(lambda: focused(anna, "text", SEARCH_FIELD), "the search field never took the focus")
         import pyatspi
@@ -63,16 +63,16 @@ class SpotPickerTest(UiTestCase):
         self.assertTrue(focused(anna, "push button", "Pin"), "Tab did not reach the pin after the name field\n" + velto_driver.tree(anna))
 
         type(search, "Bath")
-        press(wait_for(anna, "push button", "Search", timeout=10))
-        press(wait_for(anna, "push button", "Royal Crescent", timeout=30))
+        press(wait_for(anna, "push button", "Search"))
+        press(wait_for(anna, "push button", "Royal Crescent"))
         wait_gone(anna, "push button", "Bath Spa")
-        name = wait_for(anna, "text", NAME_FIELD, timeout=10)
+        name = wait_for(anna, "text", NAME_FIELD)
         self.assertEqual(_text_of(name), "Royal Crescent", "a found place names an empty name field")
         type(name, "Our picnic " + "x" * 130)
         self.assertEqual(len(_text_of(name)), 120)
 
         press(use)
-        wait_for_any(anna, [("push button", "On the Map: Our picnic " + "x" * 109)], timeout=20)
+        wait_for_any(anna, [("push button", "On the Map: Our picnic " + "x" * 109)])
         self.assertIsNone(find(anna, "push button", "Use this spot"))
 
 

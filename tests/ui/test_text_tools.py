@@ -49,7 +49,7 @@ class TextToolsTest(UiTestCase):
         box = open_chat(ben, anna_member.pin)
         type(box, LINE)
         press(wait_for_starting(ben, "Send.", "push button"))
-        wait_for_starting(ben, f"You: {LINE}", timeout=20)
+        wait_for_starting(ben, f"You: {LINE}")
 
         bring_to_front(anna_app)
         open_chat(anna, ben_member.pin)
@@ -57,8 +57,8 @@ class TextToolsTest(UiTestCase):
 
         # The menu's "More emojis" opens the picker; an emoji and Send react with it.
         click(theirs, button=3)
-        press(wait_for(anna, "push button", "More emojis", timeout=15))
-        click(wait_for(anna, "check box", f"React {PARTY}", timeout=15))
+        press(wait_for(anna, "push button", "More emojis"))
+        click(wait_for(anna, "check box", f"React {PARTY}"))
         press(wait_for(anna, "push button", "Send"))
 
         def reacted():
@@ -73,20 +73,20 @@ class TextToolsTest(UiTestCase):
                     if reaction.get("userId") == anna_member.user_id and sealed and theirs_held:
                         return True
             return False
-        wait_until(reacted, "Anna's reaction on Ben's line", timeout=30)
+        wait_until(reacted, "Anna's reaction on Ben's line")
 
         # "Select text": the dialog's selection mode and four steps right select the first word.
         click(wait_for_starting(anna, f"{ben_member.pin}: {LINE}", "list item"), button=3)
-        press(wait_until(lambda: menu_group(anna, "Select text"), "the menu's More group", timeout=15))
-        press(wait_for(anna, "push button", "Select text", timeout=15))
-        field = wait_for(anna, "text", "Text to select", timeout=15)
+        press(wait_until(lambda: menu_group(anna, "Select text"), "the menu's More group"))
+        press(wait_for(anna, "push button", "Select text"))
+        field = wait_for(anna, "text", "Text to select")
         press(wait_for(anna, "push button", "Start Selection"))
         wait_for(anna, "push button", "Copy selection")
         right = wait_for(anna, "push button", "Right")
         for _ in FIRST_WORD:
             press(right)
         press(wait_for(anna, "push button", "Copy"))
-        wait_until(lambda: not _showing(field), "the dialog to close on Copy", timeout=15)
+        wait_until(lambda: not _showing(field), "the dialog to close on Copy")
         self.assertEqual(wait_until(lambda: clipboard() == FIRST_WORD and FIRST_WORD, "the word on the clipboard"),
                          FIRST_WORD)
 

@@ -17,16 +17,16 @@ class TrackpadEditorTest(UiTestCase):
         service = self.start_service()
         anna_member, anna_app, anna = self.member_at_home(service, "anna")
         # Yourself's page, then its chat to the member's other devices.
-        click(wait_for_starting(anna, "Yourself", "list item", timeout=30))
-        click(wait_for_starting(anna, "To Your Other Devices", timeout=20))
-        type(wait_for(anna, "text", "Message to your other devices", timeout=20), WORDS)
+        click(wait_for_starting(anna, "Yourself", "list item"))
+        click(wait_for_starting(anna, "To Your Other Devices"))
+        type(wait_for(anna, "text", "Message to your other devices"), WORDS)
 
         press(wait_for(anna, "push button", "Edit tools"))
         press(pressable(anna, "Full Screen Editor"))
-        field = wait_for(anna, "text", "Write here", timeout=20)
+        field = wait_for(anna, "text", "Write here")
         wait_until(lambda: _text_of(field) == WORDS, "the words in the full-screen editor")
         press(wait_for(anna, "push button", "Mouse"))
-        wait_for(anna, "push button", "Select all", timeout=15)
+        wait_for(anna, "push button", "Select all")
 
         def leaves(step, words):
             press(wait_for(anna, "push button", step))

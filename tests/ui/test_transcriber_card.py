@@ -6,11 +6,10 @@ shows words of the sentence."""
 
 import os
 import re
-import time
 import unittest
 
-from velto_driver import (ControlNotFound, UiTestCase, choose_in_profile_menu, find, log_in_to_home, press,
-                          pressable, register_member, start_keyring, texts, wait_for, wait_for_starting)
+from velto_driver import (ControlNotFound, UiTestCase, choose_in_profile_menu, log_in_to_home, press,
+                          pressable, register_member, start_keyring, texts, wait_for, wait_for_starting, wait_gone)
 
 # The source says "the weather is cold" with a second's pause between.
 SENTENCE_WORDS = {"weather", "cold"}
@@ -44,7 +43,7 @@ class TranscriberCardTest(UiTestCase):
         wait_for(anna, "label", "The on-device English model is ready")
         press(test)
 
-        wait_for_starting(anna, "Say something now…", role="label", timeout=20)
+        wait_for_starting(anna, "Say something now…", role="label")
         # Five seconds of sound, then the model: a loaded machine takes its time.
         wait_for(anna, "label", "The transcriber heard:", timeout=150)
         shown = texts(anna)
@@ -53,11 +52,7 @@ class TranscriberCardTest(UiTestCase):
         self.assertTrue(words & SENTENCE_WORDS, f"heard {heard!r}")
         press(wait_for(anna, "push button", "Close"))
         wait_for(anna, "push button", "Test the transcriber")
-        for _ in range(50):
-            if find(anna, "label", "The transcriber heard:") is None:
-                break
-            time.sleep(0.1)
-        self.assertIsNone(find(anna, "label", "The transcriber heard:"), "the dialog closed")
+        wait_gone(anna, "label", "The transcriber heard:")
 
 
 if __name__ == "__main__":

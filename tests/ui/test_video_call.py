@@ -102,14 +102,14 @@ def video_call(test, anna_app, anna, ben_app, ben, ben_member):
     """Anna places a video call to Ben from their chat and Ben accepts; both call pages."""
     bring_to_front(anna_app)
     open_chat_row(anna, ben_member.pin)
-    press(wait_for(anna, "push button", "More", timeout=20))
-    press(pressable(anna, "Velto video call", timeout=20))
-    press(wait_for_starting(anna, "Velto video call ", "push button", timeout=20))
+    press(wait_for(anna, "push button", "More"))
+    press(pressable(anna, "Velto video call"))
+    press(wait_for_starting(anna, "Velto video call ", "push button"))
     bring_to_front(ben_app)
     press(wait_for(ben, "push button", "Accept", timeout=60))
-    ben_page = wait_for(ben, "filler", CALL_PAGE, timeout=20)
+    ben_page = wait_for(ben, "filler", CALL_PAGE)
     counts_on(ben_page, 60)
-    anna_page = wait_for(anna, "filler", CALL_PAGE, timeout=20)
+    anna_page = wait_for(anna, "filler", CALL_PAGE)
     counts_on(anna_page, 60)
     return anna_page, ben_page
 

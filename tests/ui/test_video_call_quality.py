@@ -42,10 +42,10 @@ class VideoCallQualityTest(VideoCallCase):
         # More, then each sheet's row from the keyboard: Quality, Video quality, Data saver.
         bring_to_front(anna_app)
         call_control(anna_page, "More")
-        press_enter_in(wait_for(anna, "push button", "Quality", timeout=20))
-        press_enter_in(wait_for(anna, "push button", "Video quality", timeout=20))
-        wait_for(anna, "label", "Video quality", timeout=20)  # the chooser's own title
-        press_enter_in(wait_for(anna, "push button", "Data saver", timeout=20))
+        press_enter_in(wait_for(anna, "push button", "Quality"))
+        press_enter_in(wait_for(anna, "push button", "Video quality"))
+        wait_for(anna, "label", "Video quality")  # the chooser's own title
+        press_enter_in(wait_for(anna, "push button", "Data saver"))
         banners_seen([(anna, "Video quality set to Data saver for both of you."),
                       (ben, f"{anna_member.pin} set the video quality to Data saver.")])
         shows_picture(ben_app, ben_page, GREEN)

@@ -29,7 +29,7 @@ def focused(window, name):
 
 def open_video_quality(window):
     choose_in_profile_menu(window, "Velto One Settings")
-    wait_for(window, "label", "Settings", timeout=20)
+    wait_for(window, "label", "Settings")
     # The card remembers that it was left open.
     if velto_driver.find(window, "radio button", "Standard") is not None:
         return

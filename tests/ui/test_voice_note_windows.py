@@ -6,16 +6,21 @@ then the words Anna's device wrote down from it."""
 
 import os
 import re
-import time
 import unittest
 
 from velto_driver import (_name, _pump, _role, _showing, _walk, bring_to_front, call_service, log_in_at_chats,
                           make_friends, open_chat, press, register_member, screenshot, start_keyring, tree,
-                          UiTestCase, wait_for, wait_for_starting)
+                          UiTestCase, wait_for, wait_for_starting, wait_named, wait_until)
 
 ROW = "list item"
 # The source says "the weather is cold" with a second's pause between.
 SENTENCE_WORDS = {"weather", "cold"}
+
+
+def recorded_seconds(name):
+    """The seconds a recording bar's words ("Recording, 0:07") count, or -1 for other words."""
+    counted = re.match(r"Recording, (\d+):(\d\d)", name)
+    return int(counted.group(1)) * 60 + int(counted.group(2)) if counted else -1
 
 
 def rows(window):
@@ -49,8 +54,9 @@ class VoiceNoteWindowsTest(UiTestCase):
         wait_for(anna, "label", f"Record a voice note for {ben_member.pin}?")
         press(wait_for(anna, "push button", "Record"))
         # The bar counts while it records; a few seconds of the sentence.
-        wait_for_starting(anna, "Recording, 0:0", timeout=20)
-        wait_for_starting(anna, "Recording, 0:05", timeout=30)
+        wait_for_starting(anna, "Recording, 0:0")
+        # A loaded machine may draw the count a second late and skip a number.
+        wait_named(anna, lambda role, name: recorded_seconds(name) >= 5, "the bar at five seconds or more")
         press(wait_for(anna, "push button", "Send it, or attach it to your message"))
 
         # Ben's chat with Anna shows her voice note with its length, then the words her device
@@ -58,17 +64,13 @@ class VoiceNoteWindowsTest(UiTestCase):
         bring_to_front(ben_app)
         open_chat(ben, anna_member.pin)
         note = re.compile(r"Voice note · (\d+):(\d\d)(?:, (.*))?, ")
-        seen = None
-        deadline = time.monotonic() + 180
-        while time.monotonic() < deadline:
-            found = [note.search(name) for name in rows(ben)]
-            found = [match for match in found if match]
-            if found:
-                seen = found[-1]
-                if seen.group(3):
-                    break
-            time.sleep(1)
-        if seen is None or not seen.group(3):
+
+        def with_words():
+            found = [match for match in map(note.search, rows(ben)) if match]
+            return found[-1] if found and found[-1].group(3) else None
+        try:
+            seen = wait_until(with_words, "a voice note with words in Ben's chat", timeout=180)
+        except AssertionError:
             shot = screenshot(ben, "voice note")
             self.fail(f"no voice note with words in Ben's chat (screenshot {shot}):\n{tree(ben)}")
         seconds = int(seen.group(1)) * 60 + int(seen.group(2))

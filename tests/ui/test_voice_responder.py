@@ -7,11 +7,11 @@ import os
 import signal
 import socket
 import tempfile
-import time
 import unittest
 
 import velto_driver
-from velto_driver import UiTestCase, log_in_to_home, press, register_member, start_keyring, wait_for, wait_for_alert, set_environment
+from velto_driver import (UiTestCase, alert_showing, log_in_to_home, press, register_member, start_keyring, wait_for,
+                          wait_for_alert, set_environment, wait_until)
 
 STAND_IN = os.path.join(velto_driver.BUILD_DIR, "tests", "support", "voice_service", "velto_voice_stand_in")
 DOWN = "The local voice API is closed and requires manual intervention: run start_voice_api.sh"
@@ -25,14 +25,7 @@ def free_port():
 
 
 def banner_gone(window, starts_with, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            wait_for_alert(window, starts_with, timeout=0.5)
-        except velto_driver.ControlNotFound:
-            return
-        time.sleep(1)
-    raise AssertionError(f"the banner '{starts_with}' stayed for {timeout} s")
+    wait_until(lambda: alert_showing(window, starts_with) is None, f"the banner '{starts_with}' gone", timeout)
 
 
 class VoiceResponderTest(UiTestCase):
@@ -58,21 +51,17 @@ class VoiceResponderTest(UiTestCase):
 
         window = log_in_to_home(self.start_app(service, home=home), voice)
         wait_for_alert(window, DOWN, timeout=WATCH_EVERY * 2)
-        press(wait_for(window, "push button", "Start it", timeout=10))
+        press(wait_for(window, "push button", "Start it"))
         log = os.path.join(folder, "logs", "velto_parody_voice.log")
         self.wait_for_line(log, "voice API started from the bar", timeout=WATCH_EVERY * 2)
         self.wait_for_line(log, "voice API is now UP", timeout=WATCH_EVERY * 2)
         banner_gone(window, DOWN, timeout=WATCH_EVERY)
 
     def wait_for_line(self, log, line, timeout):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        def read():
             with open(log, errors="replace") as file:
-                if line in file.read():
-                    return
-            time.sleep(0.5)
-        with open(log, errors="replace") as file:
-            self.fail(f"the add-on's log has no '{line}' within {timeout} s:\n{file.read()}")
+                return file.read()
+        wait_until(lambda: line in read(), f"the add-on's log saying '{line}'", timeout, lambda: f"it reads:\n{read()}")
 
     def make_home(self):
         holder = tempfile.TemporaryDirectory(prefix="velto-home-")

@@ -407,16 +407,17 @@ def _wait_until(look, what, root, timeout):
         f"The accessible tree:\n{tree(root)}", shot)
 
 
-def wait_until(condition, what, timeout=DEFAULT_WAIT):
+def wait_until(condition, what, timeout=DEFAULT_WAIT, detail=None):
     """The first truthy answer of condition(), asked again and again until the time limit; past
-    it, an AssertionError that says what never came."""
+    it, an AssertionError that says what never came, followed by what detail() says of the state
+    it was left in."""
     deadline = time.monotonic() + timeout
     while True:
         answer = condition()
         if answer:
             return answer
         if time.monotonic() > deadline:
-            raise AssertionError(f"{what} within {timeout} s")
+            raise AssertionError(f"{what} within {timeout} s" + (f"; {detail()}" if detail else ""))
         time.sleep(0.1)
 
 
@@ -432,12 +433,18 @@ def wait_named(window, wanted, what, timeout=DEFAULT_WAIT):
     return _wait_until(look, what, window, timeout)
 
 
+# What each control a wait found was looked for as, under which root: a press on a control gone
+# by then presses the one that shows in its place.
+_found_as = {}
+
+
 def wait_for_any(root, wanted, timeout=DEFAULT_WAIT):
     """Waits for the first of several (role, name) pairs to show; returns (pair, control)."""
     def look():
         for role, name in wanted:
             found = find(root, role, name)
             if found is not None:
+                _found_as[found] = (root, role, name)
                 return (role, name), found
         return None
     return _wait_until(look, " or ".join(f"{role} '{name}'" for role, name in wanted), root, timeout)
@@ -453,14 +460,17 @@ def wait_for_alert(window, starts_with, timeout=DEFAULT_WAIT):
     """The text of the first showing banner (an alert near the top of the window) that starts
     with `starts_with`. Banners leave after a few seconds, so only the window's top levels are
     read on each look, never the whole tree, and a loaded machine still sees a short one."""
-    def look():
-        _pump()
-        window.clear_cache()
-        for node, depth in _walk(window, max_depth=ALERT_DEPTH):
-            if _has_role(node, "alert") and _name(node).startswith(starts_with) and _showing(node):
-                return _name(node)
-        return None
-    return _wait_until(look, f"banner '{starts_with}'", window, timeout)
+    return _wait_until(lambda: alert_showing(window, starts_with), f"banner '{starts_with}'", window, timeout)
+
+
+def alert_showing(window, starts_with):
+    """The text of the first showing banner that starts with `starts_with`, or None."""
+    _pump()
+    window.clear_cache()
+    for node, depth in _walk(window, max_depth=ALERT_DEPTH):
+        if _has_role(node, "alert") and _name(node).startswith(starts_with) and _showing(node):
+            return _name(node)
+    return None
 
 
 def wait_for_root_screen(window, timeout=START_WAIT):
@@ -478,7 +488,25 @@ def type(control, text):  # noqa: A001 - the driver's verb, as a test reads it
 
 
 def press(control):
-    """Presses a control through its action interface (its press or click action)."""
+    """Presses a control through its action interface (its press or click action). A control
+    made again between the look and the press (a bar rebuilt as its page settles) is gone from
+    the bus: the one of the same role and name that shows now is pressed, as a member would."""
+    from gi.repository import GLib
+    looked = (_window_of(control), _role(control), _name(control))
+    if looked[1] == "?":  # gone already: what the wait that found it looked for
+        looked = _found_as.get(control, looked)
+    try:
+        _press_action(control)
+    except (GLib.GError, AssertionError) as error:
+        if "Did not receive a reply" in str(error):
+            return  # a program too busy to answer in time still takes the press when it gets to it
+        root, role, name = looked
+        if root is None or _safe(control.getRoleName) is not None:
+            raise
+        _press_action(wait_for(root, role, name))
+
+
+def _press_action(control):
     action = _safe(control.queryAction)
     count = _safe(lambda: action.nActions, 0) if action is not None else 0
     names = [_safe(lambda: action.getName(i), "") for i in range(count)]
@@ -580,6 +608,17 @@ def service_requests(service, method, path):
     the caller's fields only when its token was a device's, "status" 0 while unanswered."""
     query = urllib.parse.urlencode({"method": method, "path": path})
     return call_service(service, f"/test/requests?{query}")["requests"]
+
+
+def tiles_served(service):
+    """The map tiles the service handed out, oldest first ("/tiles/15/16169/10914.png")."""
+    return call_service(service, "/tiles-served")["tiles"]
+
+
+def wait_for_tile(service, tile, timeout=DEFAULT_WAIT):
+    """Waits until a program asked the service for the map tile."""
+    wait_until(lambda: tile in tiles_served(service), f"the map tile {tile} asked for", timeout,
+               lambda: f"the tiles asked for end {tiles_served(service)[-8:]}")
 
 
 Member = collections.namedtuple("Member", "number handle password pin user_id token")
@@ -749,6 +788,31 @@ def click(control, button=1):
         xtest.XTestFakeMotionEvent(display, -1, box.x + box.width // 2, box.y + box.height // 2, 0)
         for down in (True, False):
             xtest.XTestFakeButtonEvent(display, button, down, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
+
+
+def drag_through(control, points):
+    """A real mouse drag through the display's test extension over the control: held down at the
+    first screen point, moved through the others and let go at the last. The program answers a
+    call on the bus between the steps, so it has taken each move before the next comes (moves
+    still waiting in its queue would fold into one)."""
+    pyatspi = _accessibility()
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        xtest.XTestFakeMotionEvent(display, -1, int(points[0][0]), int(points[0][1]), 0)
+        xtest.XTestFakeButtonEvent(display, 1, True, 0)
+        for point_x, point_y in points[1:]:
+            x.XSync(display, False)
+            control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            xtest.XTestFakeMotionEvent(display, -1, int(point_x), int(point_y), 0)
+        x.XSync(display, False)
+        control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        xtest.XTestFakeButtonEvent(display, 1, False, 0)
         x.XSync(display, False)
     finally:
         x.XCloseDisplay(display)

@@ -66,9 +66,9 @@ public:
 };
 
 QCoro::Task<> openInto(CallConnection& connection, QString callId, std::shared_ptr<RtcPeerConnection>& opened,
-                       QString& failure) {
+                       QString& failure, bool video = false) {
     try {
-        opened = co_await connection.open(callId, false);
+        opened = co_await connection.open(callId, video);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -121,6 +121,25 @@ TEST_F(OneCallConnection, OpensOnItsDeviceWithTheSetupsServersAndTellsTheStatesO
     rtc.connections[0]->report(RtcPeerConnectionState::connected, RtcIceConnectionState::connected);
     EXPECT_EQ(events.states, (std::vector<std::pair<QString, RtcPeerConnectionState>>{{"c1", RtcPeerConnectionState::connected}}));
     EXPECT_EQ(events.iceStates, (std::vector<std::pair<QString, RtcIceConnectionState>>{{"c1", RtcIceConnectionState::connected}}));
+}
+
+// A device whose camera opens without a picture: the stream it gives has sound alone.
+class NoPictureCamera : public FakeRtcNetwork {
+public:
+    QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) override {
+        constraints.video = false;
+        return FakeRtcNetwork::getUserMedia(constraints);
+    }
+};
+
+TEST_F(OneCallConnection, AVideoCallWhoseCameraGivesNoPictureOpensWithVideoOff) {
+    NoPictureCamera camera;
+    CallConnection connection(call, control, &camera, host, events, &owner);
+    startTask("test open", openInto(connection, QStringLiteral("c1"), opened, failure, true));
+    time.advance(1s);
+    ASSERT_EQ(failure, QString());
+    EXPECT_FALSE(connection.videoOn());
+    EXPECT_EQ(connection.videoTrack(), nullptr);
 }
 
 TEST_F(OneCallConnection, WithoutADeviceNothingOpens) {

@@ -203,7 +203,7 @@ TEST_F(CallEngines, AFailureToOpenTheCallEndsItWithItsReason) {
 }
 
 // A video call in which one side has no camera connects with that side's sound alone; the other
-// side's picture is still asked for.
+// side's picture is still asked for, and the other side is told this one's video is off.
 class CallsWithoutCamera : public CallEngines {
 protected:
     void run(bool callerHasNone) {
@@ -224,6 +224,8 @@ protected:
         EXPECT_EQ(without.connection().videoTrack(), nullptr);
         EXPECT_TRUE(with.connection().videoOn());
         EXPECT_TRUE(network.device(b).rtc.connections.at(0)->remote.contains("fake-offer video=1"));
+        EXPECT_FALSE(with.state().theirVideoOn);
+        EXPECT_TRUE(without.state().theirVideoOn);
     }
 };
 

@@ -101,7 +101,6 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
         throw std::runtime_error("the call is over");
     }
     localStream_ = stream;
-    videoOn_ = video;
     std::shared_ptr<RtcPeerConnection> connection = device.createPeerConnection(configurationWith(relays, std::nullopt));
     if (!connection) throw std::runtime_error("calls are not available on this device");
     connection_ = connection;
@@ -113,6 +112,8 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
             videoTrack_ = track;
         }
     }
+    // A camera that opened without a picture counts as none.
+    videoOn_ = video && videoTrack_;
     try {
         RtcDataChannelInit control;
         control.negotiated = true;

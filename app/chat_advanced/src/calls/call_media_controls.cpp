@@ -27,6 +27,14 @@ CallMediaControls::CallMediaControls(CallState& call, CallConnection& connection
 
 void CallMediaControls::begin(bool video) { theirVideo_ = video ? QStringLiteral("on") : QString(); }
 
+void CallMediaControls::connected() {
+    if (!call_.videoCall || connection_.videoOn() || !call_.callId) return;
+    CallSignal word = CallSignal::of(*call_.callId, QStringLiteral("video"));
+    word.reason = onOff(false);
+    CallSender& sender = sender_;
+    startOwnedTask(owner_, QStringLiteral("call signal"), [&sender, word] { return sender.signalFast(word); });
+}
+
 void CallMediaControls::setMuted(bool on) {
     call_.muted = on;
     connection_.setMuted(on);

@@ -34,6 +34,9 @@ public:
 
     // A call begins, with video or not.
     void begin(bool video);
+    // The call connected: a video call that went on without this side's camera tells the other
+    // side its video is off, as turning the camera off does.
+    void connected();
     // What came from the other side: their offer to add or drop video (answered, or told that
     // it failed), and the word of their video ("on", "screen", "off").
     QCoro::Task<> onVideoOffer(CallSignal signal);

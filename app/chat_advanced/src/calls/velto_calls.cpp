@@ -159,6 +159,7 @@ void VeltoCalls::markConnected(const QString& words) {
     state_.channelCount = connection_.readChannels();
     connection_.applyAudioQuality();
     routeWatch_.connected();
+    media_.connected();
     notify();
 }
 

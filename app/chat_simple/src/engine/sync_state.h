@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -14,6 +15,9 @@ namespace velto {
 
 class SyncState {
 public:
+    // `caughtUp` runs each time a sync's first catch-up ends.
+    explicit SyncState(std::function<void()> caughtUp = {}) : caughtUp_(std::move(caughtUp)) {}
+
     bool running() const { return running_; }
     void setRunning(bool running) { running_ = running; }
 
@@ -25,7 +29,9 @@ public:
 
     // Completes when the first catch-up of this sync has ended.
     QCoro::Task<> synced() const;
-    void markSynced() { synced_->complete(); }
+    void markSynced() {
+        if (synced_->complete() && caughtUp_) caughtUp_();
+    }
     // Callers of synced() wait for the next sync's catch-up from now on.
     void renewSynced() { synced_ = std::make_shared<Completion<>>(); }
 
@@ -33,6 +39,7 @@ private:
     bool running_ = false;
     qint64 cursor_ = 0;
     std::shared_ptr<Completion<>> synced_ = std::make_shared<Completion<>>();
+    std::function<void()> caughtUp_;
 };
 
 }  // namespace velto

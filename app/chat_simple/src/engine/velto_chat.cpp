@@ -195,6 +195,7 @@ QCoro::Task<> VeltoChat::clear() {
     receiver_->clear();
     sender_->forget();
     syncState_.set(0);
+    firstLoadEnded_ = false;
     systemMessages().forgetDeviceName();
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();

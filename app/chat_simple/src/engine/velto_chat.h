@@ -89,6 +89,7 @@
 #include <qcoro/qcorotask.h>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace velto {
@@ -167,6 +168,9 @@ public:
     void notifyListeners();
     // Completes when the first catch-up of this sync has ended.
     QCoro::Task<> synced() const { return syncState_.synced(); }
+    // Whether the signed-in member's first load runs: from the sign-in until the sync's first
+    // catch-up has ended (a catch-up that failed ends it too); firstLoadEnded() says when.
+    bool inFirstLoad() const { return signedIn() && !firstLoadEnded_; }
 
     qint64 me() const { return session_.me(); }
     MessageService& messageService() { return *setup_.messageService; }
@@ -281,6 +285,7 @@ public:
 
 signals:
     void changed();
+    void firstLoadEnded();
     // The transcript of this message was reset; the transcript progress service listens.
     void transcriptCleared(qint64 serverId);
 
@@ -317,7 +322,11 @@ private:
     };
     Events events_{*this};
     AccountSession session_{setup_.account, [this] { return runStart(); }};
-    SyncState syncState_;
+    SyncState syncState_{[this] {
+        if (std::exchange(firstLoadEnded_, true)) return;
+        emit firstLoadEnded();
+    }};
+    bool firstLoadEnded_ = false;
     LineRetries retries_{this};
     ChatNames names_{hooks};
     // Made in the order they need each other.

@@ -225,6 +225,7 @@ void ChatsPage::buildNewChat() {
 void ChatsPage::listen() {
     VeltoChat& engine = VeltoChat::instance();
     connect(&engine, &VeltoChat::changed, this, &ChatsPage::engineChanged);
+    connect(&engine, &VeltoChat::firstLoadEnded, this, &ChatsPage::rebuild);
     connect(&ChatPins::instance(), &ChatPins::changed, this, &ChatsPage::rebuild);
     connect(&ChatDrafts::instance(), &ChatDrafts::changed, this, &ChatsPage::rebuild);
     connect(&ChatStyle::instance(), &ChatStyle::changed, this, &ChatsPage::rebuild);
@@ -370,10 +371,11 @@ bool ChatsPage::takeOneChange() {
 }
 
 void ChatsPage::showEmpty(const ChatsList& list) {
-    // Busy on the accessibility bus until the first rows, or an empty state that is not a wait
-    // on the friends, are in; a later wait leaves the rows in view, so the page stays ready.
+    // Busy on the accessibility bus while the engine's first load runs, and then until the first
+    // rows, or an empty state that is not a wait on the friends, are in; a later wait leaves the
+    // rows in view, so the page stays ready.
     if (!firstRowsIn_) {
-        firstRowsIn_ = list.empty != ChatsEmpty::loadingFriends;
+        firstRowsIn_ = !VeltoChat::instance().inFirstLoad() && list.empty != ChatsEmpty::loadingFriends;
         KitAccessible::markBusy(this, !firstRowsIn_);
     }
     if (list.empty == ChatsEmpty::none) {

@@ -115,7 +115,8 @@ private:
     ChatsNames names_;
     // Whether friends were loading at the last rebuild; a change taken in place leaves it so.
     bool friendsLoading_ = false;
-    // Whether the list has shown its first rows or a settled empty state.
+    // Whether the list has shown its first rows or a settled empty state after the engine's
+    // first load.
     bool firstRowsIn_ = false;
     PageFrame* frame_;
     QWidget* banner_;

@@ -4,6 +4,7 @@
 #include "account/src/services/blocked_members.h"
 #include "account/src/services/member_presences.h"
 #include "account/src/services/server_profile.h"
+#include "account/src/services/velto_account.h"
 #include "chat_services/src/chats/chat_timed_ends.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
@@ -49,6 +50,7 @@
 #include "ui/src/velto_icons.h"
 
 #include "route_stand_in.h"
+#include "wait_for_calls.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/listenable.h"
 #include "ui/src/dialogs/velto_menu_sheet.h"
@@ -1542,6 +1544,41 @@ TEST_F(ChatsPageTest, TheListIsBusyOnTheAccessibilityBusUntilItsFirstRowsAreIn) 
     engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("m2"), 20, true));
     ChatsPage listed(nullptr, {}, prefs);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(&listed)->state().busy);
+}
+
+// The engine's first load for a member who signed in is part of the list's first load: the
+// chats this device kept show at once, but what the service holds for them is not in before the
+// sync's first catch-up. Signed in on the package's test service (chat_actions_card_test.cpp).
+TEST_F(ChatsPageTest, TheListIsBusyWhileTheEnginesFirstLoadRunsForTheMemberSignedIn) {
+    VeltoAccount& account = VeltoAccount::instance();
+    waitForTask(account.load());
+    static bool signedUp = false;
+    if (!account.account()) {
+        if (signedUp) waitForTask(account.signIn("cleo", "", "pw-cleo"));
+        else waitForTask(account.signUp("cleo@example.com", "Cleo", "pw-cleo", "", "cleo"));
+        signedUp = true;
+    }
+    ASSERT_TRUE(account.account());
+    const auto signOut = qScopeGuard([&] {
+        waitForTask(engine().clear());
+        waitForTask(account.logOut());
+    });
+    ChatsListSources::hooks.friendsLoading = [] { return false; };
+    // The engine waits a while for this device's keys, which a test's device never has.
+    VirtualTime time;
+
+    ChatsPage page(nullptr, {}, prefs);
+    const auto busy = [&] { return QAccessible::queryAccessibleInterface(&page)->state().busy; };
+    EXPECT_GT(page.model().rowCount(), 0);
+    EXPECT_TRUE(engine().inFirstLoad());
+    EXPECT_TRUE(busy());
+    QSignalSpy ended(&engine(), &VeltoChat::firstLoadEnded);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        testing::advanceOverCalls(time, std::chrono::milliseconds(100));
+        return !busy();
+    }, 30000));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(engine().inFirstLoad());
 }
 
 }  // namespace

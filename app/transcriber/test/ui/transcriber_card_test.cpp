@@ -65,13 +65,15 @@ struct CardParts {
     }
     TranscriberTestDialog* dialog() const { return navigator.findChild<TranscriberTestDialog*>(); }
     // Advances the clock until `condition` holds, in steps of 100 ms of virtual time, letting
-    // real work (FFmpeg, the model) run between them.
-    bool until(const std::function<bool()>& condition, int steps = 2000) {
-        for (int i = 0; i < steps && !condition(); ++i) {
-            advance(milliseconds(100));
-            QTest::qWait(10);  // the model and FFmpeg take real time
-        }
-        return condition();
+    // real work (FFmpeg, the model) run between them; `limit` is real time.
+    bool until(const std::function<bool()>& condition, milliseconds limit = seconds(60)) {
+        return QTest::qWaitFor(
+            [&] {
+                if (condition()) return true;
+                advance(milliseconds(100));
+                return false;
+            },
+            int(limit.count()));
     }
     QString heard() const {
         for (QLabel* label : dialog()->findChildren<QLabel*>())
@@ -166,7 +168,7 @@ TEST(TranscriberTest, WalksFromRecordingToDoneWithTheWordsItHeard) {
     ASSERT_TRUE(setup.until([&] { return setup.dialog()->step() == TranscriberTestDialog::Step::done; }))
         << setup.probe.describe().toStdString();
     // The done step's frame is shown on the next turn of the loop.
-    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(QStringLiteral("The transcriber heard:")); }, 300));
+    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(QStringLiteral("The transcriber heard:")); }, seconds(30)));
     const QString heard = setup.heard();
     EXPECT_EQ(velto::testing::missingWords(heard, {QStringLiteral("weather"), QStringLiteral("morning")}), QStringList())
         << heard.toStdString();
@@ -206,11 +208,11 @@ TEST(TranscriberTestUnderPulseAudio, RecordsTheSourceAndShowsWordsOfTheSentence)
     // Five seconds of real sound, then the model; no bound on how long a loaded machine takes.
     ASSERT_TRUE(setup.until([&] { return setup.dialog()->step() == TranscriberTestDialog::Step::done ||
                                          setup.dialog()->step() == TranscriberTestDialog::Step::failed; },
-                            1000000))
+                            std::chrono::minutes(30)))
         << setup.probe.describe().toStdString();
     ASSERT_EQ(setup.dialog()->step(), TranscriberTestDialog::Step::done) << setup.probe.describe().toStdString();
     // The done step's frame is shown on the next turn of the loop, which a loaded machine can hold up.
-    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(QStringLiteral("The transcriber heard:")); }, 300))
+    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(QStringLiteral("The transcriber heard:")); }, seconds(30)))
         << setup.probe.describe().toStdString();
     // The source says "the weather is cold" with a second's pause between; five seconds hold it
     // whole at least once, wherever its loop stands.
