@@ -2,9 +2,9 @@
 screen reader does: find a control by its role and accessible name, type into it, press it, and
 read the texts that show.
 
-CTest runs each test file under `xvfb-run -a dbus-run-session`, so every file has a display and a
-session bus of its own. A test starts the local test service and one or more instances of the
-program (each with its own VELTO_HOME) and drives them:
+CTest runs each test file under `tests/support/virtual_display.sh` and `dbus-run-session`, so every
+file has a display and a session bus of its own. A test starts the local test service and one or
+more instances of the program (each with its own VELTO_HOME) and drives them:
 
     class SignUpTest(UiTestCase):
         def test_welcome_offers_log_in(self):
