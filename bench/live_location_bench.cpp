@@ -10,6 +10,7 @@
 #include "broadcast/src/map/map_pins.h"
 #include "chat_advanced/src/location/live_location_pace.h"
 #include "chat_advanced/src/location/live_location_sharer.h"
+#include "chat_advanced/test/location/engine_share_host.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "toolkit_core/src/clock.h"
 
@@ -23,6 +24,7 @@
 
 using namespace velto;
 using namespace velto::friendsmap;
+using velto::testing::EngineShareHost;
 
 namespace {
 
@@ -201,24 +203,6 @@ std::unique_ptr<VeltoChat> sharerEngine() {
     }
     return chat;
 }
-
-// The chat engine a sharer reads, a fixed token and a count of the agreements' reloads.
-class EngineShareHost final : public LiveShareHost {
-public:
-    EngineShareHost(std::unique_ptr<VeltoChat>& engine, QString token, int* reloads = nullptr)
-        : engine_(engine), token_(std::move(token)), reloads_(reloads) {}
-
-    VeltoChat& chat() override { return *engine_; }
-    QString token() const override { return token_; }
-    void reloadAgreements() override {
-        if (reloads_) ++*reloads_;
-    }
-
-private:
-    std::unique_ptr<VeltoChat>& engine_;
-    QString token_;
-    int* reloads_;
-};
 
 void sharerResume(benchmark::State& state) {
     VirtualTime time(start);

@@ -7,6 +7,7 @@
 #include "chat_advanced/src/calls/direct_links/call_probe.h"
 #include "chat_advanced/src/calls/direct_links/call_relay.h"
 #include "chat_advanced/src/calls/file_beams.h"
+#include "chat_advanced/test/direct_links/fixed_relay_account.h"
 #include "test_service.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
@@ -31,18 +32,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// A fixed account the relay servers are asked for.
-class FixedAccount final : public CallRelayHost {
-public:
-    FixedAccount(QString token, qint64 account) : token_(std::move(token)), account_(account) {}
-    QString token() const override { return token_; }
-    qint64 account() const override { return account_; }
-
-private:
-    QString token_;
-    qint64 account_;
-};
 
 constexpr std::chrono::seconds kBeamWait{60};
 

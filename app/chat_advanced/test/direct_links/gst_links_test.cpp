@@ -6,6 +6,7 @@
 #include "chat_advanced/src/calls/direct_links/call_probe.h"
 #include "chat_advanced/src/calls/direct_links/call_relay.h"
 #include "chat_advanced/src/calls/direct_links/router_check.h"
+#include "chat_advanced/test/direct_links/fixed_relay_account.h"
 #include "test_service.h"
 #include "tests/support/wait_for_calls.h"
 #include "toolkit_core/src/tasks.h"
@@ -23,19 +24,8 @@ namespace velto {
 namespace {
 
 using namespace std::chrono_literals;
+using test::FixedAccount;
 using test::TurnServer;
-
-// A fixed account the relay servers are asked for.
-class FixedAccount final : public CallRelayHost {
-public:
-    FixedAccount(QString token, qint64 account) : token_(std::move(token)), account_(account) {}
-    QString token() const override { return token_; }
-    qint64 account() const override { return account_; }
-
-private:
-    QString token_;
-    qint64 account_;
-};
 
 constexpr int relayWaitMs = 30000;
 

@@ -4,6 +4,7 @@
 #include "chat_advanced/src/location/install_live_location.h"
 #include "chat_advanced/src/location/live_location_pace.h"
 #include "chat_advanced/src/location/live_location_sharer.h"
+#include "chat_advanced/test/location/engine_share_host.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "places/test/fake_geolocation.h"
 #include "routes/message_store.h"
@@ -14,24 +15,6 @@ using namespace velto::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The chat engine a sharer reads, a fixed token and a count of the agreements' reloads.
-class EngineShareHost final : public LiveShareHost {
-public:
-    EngineShareHost(std::unique_ptr<VeltoChat>& engine, QString token, int* reloads = nullptr)
-        : engine_(engine), token_(std::move(token)), reloads_(reloads) {}
-
-    VeltoChat& chat() override { return *engine_; }
-    QString token() const override { return token_; }
-    void reloadAgreements() override {
-        if (reloads_) ++*reloads_;
-    }
-
-private:
-    std::unique_ptr<VeltoChat>& engine_;
-    QString token_;
-    int* reloads_;
-};
 
 class LiveLocationSharerTest : public ChatEngineTest {
 protected:

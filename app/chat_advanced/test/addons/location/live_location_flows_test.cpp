@@ -4,6 +4,7 @@
 #include "chat_advanced/src/addons/location/live_location_flows.h"
 #include "chat_advanced/src/location/live_location_pace.h"
 #include "chat_advanced/src/location/live_location_sharer.h"
+#include "chat_advanced/test/location/engine_share_host.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "places/test/fake_geolocation.h"
 #include "routes/message_store.h"
@@ -18,24 +19,6 @@ QCoro::Task<> keep(std::optional<bool>* into, QCoro::Task<bool> task) {
     const bool value = co_await task;
     *into = value;
 }
-
-// The chat engine a sharer reads, a fixed token and a count of the agreements' reloads.
-class EngineShareHost final : public LiveShareHost {
-public:
-    EngineShareHost(std::unique_ptr<VeltoChat>& engine, QString token, int* reloads = nullptr)
-        : engine_(engine), token_(std::move(token)), reloads_(reloads) {}
-
-    VeltoChat& chat() override { return *engine_; }
-    QString token() const override { return token_; }
-    void reloadAgreements() override {
-        if (reloads_) ++*reloads_;
-    }
-
-private:
-    std::unique_ptr<VeltoChat>& engine_;
-    QString token_;
-    int* reloads_;
-};
 
 class LiveLocationFlowsTest : public ChatPageTest {
 protected:
