@@ -85,6 +85,20 @@ protected:
     WindowsCameraPage* page() const { return nav->findChild<WindowsCameraPage*>(); }
     bool live() const { return page() && page()->cameraId().has_value(); }
 
+    // A tap on the page's record button, and the page recording.
+    ::testing::AssertionResult startRecording(ScreenProbe& probe) const {
+        if (!probe.click("Start recording", QAccessible::Button)) return ::testing::AssertionFailure() << "no Start recording";
+        if (!probe.waitFor([&] { return page()->recording(); })) return ::testing::AssertionFailure() << "not recording";
+        return ::testing::AssertionSuccess();
+    }
+    // A recording started and stopped, and the page asking whether to save it.
+    ::testing::AssertionResult recordUntilAsked(ScreenProbe& probe) const {
+        if (auto started = startRecording(probe); !started) return started;
+        if (!probe.click("Stop recording", QAccessible::Button)) return ::testing::AssertionFailure() << "no Stop recording";
+        if (!probe.waitFor([&] { return probe.shows("Save"); })) return ::testing::AssertionFailure() << "no Save question";
+        return ::testing::AssertionSuccess();
+    }
+
     VirtualTime time;
     FakeCameras cameras;
     std::unique_ptr<Navigator> nav;
@@ -120,8 +134,7 @@ TEST_F(CameraPageTest, AVideoWithALongestLengthStopsByItselfAndComesBackAsAnMp4)
     ScreenProbe probe(nav.get());
     ASSERT_TRUE(probe.waitFor([&] { return live(); }));
     EXPECT_TRUE(cameras.settingsMade.back().audio);
-    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(startRecording(probe));
     EXPECT_TRUE(probe.shows("Stop recording"));
     EXPECT_FALSE(probe.widget("Switch to Back camera")->isEnabled());
     probe.waitFor([] { return false; }, seconds(5));
@@ -140,8 +153,7 @@ TEST_F(CameraPageTest, TheStopQuestionDismissedKeepsRecordingAndDiscardDeletesTh
     open(true);
     ScreenProbe probe(nav.get());
     ASSERT_TRUE(probe.waitFor([&] { return live(); }));
-    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(startRecording(probe));
 
     // Closing while recording asks instead of leaving; tapping outside keeps recording.
     ASSERT_TRUE(probe.click("Close the camera"));
@@ -168,10 +180,7 @@ TEST_F(CameraPageTest, ARecordingCutShortHandsOnWhatItKeptAndSaysSoWhileAFailedS
     open(true);
     ScreenProbe probe(nav.get());
     ASSERT_TRUE(probe.waitFor([&] { return live(); }));
-    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
-    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(recordUntilAsked(probe));
     ASSERT_TRUE(probe.click("Save"));
     ASSERT_TRUE(probe.waitFor([&] { return done; }));
     ASSERT_TRUE(result.has_value());
@@ -187,10 +196,7 @@ TEST_F(CameraPageTest, ARecordingCutShortHandsOnWhatItKeptAndSaysSoWhileAFailedS
     cameras.stopFailure = "The encoder gave up.";
     open(true);
     ASSERT_TRUE(probe.waitFor([&] { return live(); }));
-    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
-    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(recordUntilAsked(probe));
     ASSERT_TRUE(probe.click("Save"));
     ASSERT_TRUE(probe.waitFor([] { return NotificationBar::showing("The recording could not be kept: The encoder gave up."); }));
     EXPECT_FALSE(done);
@@ -201,10 +207,7 @@ TEST_F(CameraPageTest, TheLengthRunningOutWhileTheQuestionIsUpClosesItAndKeepsTh
     open(true, seconds(3));
     ScreenProbe probe(nav.get());
     ASSERT_TRUE(probe.waitFor([&] { return live(); }));
-    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
-    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(recordUntilAsked(probe));
     ASSERT_TRUE(probe.waitFor([&] { return done; }, seconds(5)));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->mimeType, "video/mp4");
@@ -227,8 +230,7 @@ TEST_F(CameraPageTest, EveryBackWayAsksTheStopQuestionWhileRecordingAndLeavesOth
     for (const auto& way : ways) {
         open(true);
         ASSERT_TRUE(probe.waitFor([&] { return live(); })) << way.name;
-        ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
-        ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); })) << way.name;
+        ASSERT_TRUE(startRecording(probe)) << way.name;
         attempt(way);
         ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Discard"); })) << way.name;
         EXPECT_TRUE(page() && page()->recording()) << way.name << ": the page stays";
@@ -251,10 +253,7 @@ TEST_F(CameraPageTest, TheLengthRunningOutClosesTheQuestionItselfThoughAnotherRo
     open(true, seconds(3));
     ScreenProbe probe(nav.get());
     ASSERT_TRUE(probe.waitFor([&] { return live(); }));
-    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
-    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
-    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(recordUntilAsked(probe));
     const int withQuestion = nav->depth();
     QPointer<QWidget> over;
     nav->open(PageRoute::of([&over] { return over = new QLabel("Over the question"); }));
