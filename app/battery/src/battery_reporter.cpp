@@ -37,7 +37,7 @@ BatteryReporter& BatteryReporter::instance() {
 }
 
 QString BatteryReporter::token() const {
-    return services_.account.account() ? services_.account.account()->deviceToken : QString();
+    return services_.account.deviceToken();
 }
 
 void BatteryReporter::start() {

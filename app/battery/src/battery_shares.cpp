@@ -29,7 +29,7 @@ BatteryShares& BatteryShares::instance() {
     return *shared;
 }
 
-QString BatteryShares::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString BatteryShares::token() const { return account_.deviceToken(); }
 
 QList<qint64> BatteryShares::userIds() const {
     QList<qint64> ids = shares_.keys();

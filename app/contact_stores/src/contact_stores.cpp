@@ -64,7 +64,7 @@ ContactStores::ContactStores(ContactsCache& cache, VeltoAccount& account,
 ContactStores::~ContactStores() = default;
 
 QString ContactStores::token() const {
-    const QString token = account_.account() ? account_.account()->deviceToken : QString();
+    const QString token = account_.deviceToken();
     if (token.isEmpty()) throw ContactStoreException(ContactStoreException::signIn);
     return token;
 }

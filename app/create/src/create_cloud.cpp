@@ -68,7 +68,7 @@ qint64 CreateCloud::currentAccount() const {
     return account_.signedIn() ? account_.account()->userId : 0;
 }
 
-QString CreateCloud::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString CreateCloud::token() const { return account_.deviceToken(); }
 
 QString CreateCloud::keptKey(qint64 account) const { return KeptJson::accountKey(account, kKept); }
 

@@ -111,7 +111,7 @@ LocateZavevid& LocateZavevid::instance() {
     return *shared;
 }
 
-QString LocateZavevid::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString LocateZavevid::token() const { return account_.deviceToken(); }
 
 QList<LocateRequest> LocateZavevid::awaitingMe() const {
     QList<LocateRequest> waiting;

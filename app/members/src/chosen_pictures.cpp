@@ -182,7 +182,7 @@ void ChosenPictures::save() {
     KeptJson::write(prefs_, KeptJson::accountKey(*loadedFor_, kPendingDocument), pending);
 }
 
-QString ChosenPictures::token() const { return account_.signedIn() ? account_.account()->deviceToken : QString(); }
+QString ChosenPictures::token() const { return account_.deviceToken(); }
 
 bool ChosenPictures::stillLoadedFor(qint64 accountId) const {
     return loadedFor_ == accountId && account_.signedIn() && account_.account()->userId == accountId;

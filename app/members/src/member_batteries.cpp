@@ -55,7 +55,7 @@ ApiClient& MemberBatteries::api() {
 QCoro::Task<> MemberBatteries::post(qint64 userId) {
     ApiClient::PostOptions options;
     const VeltoAccount& signedIn = account();
-    options.token = signedIn.account() ? signedIn.account()->deviceToken : QString();
+    options.token = signedIn.deviceToken();
     Json body = Json::object();
     body["userId"] = userId;
     co_await api().post(QStringLiteral("/api/battery/ask"), body, options);

@@ -52,7 +52,7 @@ ModerationService& ModerationService::instance() {
 }
 
 QString ModerationService::token() const {
-    return account_.account() ? account_.account()->deviceToken : QString();
+    return account_.deviceToken();
 }
 
 QCoro::Task<ModerationReports> ModerationService::reports(QString status, std::optional<qint64> before, int limit) {

@@ -17,10 +17,7 @@ namespace velto {
 
 namespace {
 
-QString signedInDeviceToken() {
-    const VeltoAccount& account = VeltoAccount::instance();
-    return account.signedIn() ? account.account()->deviceToken : QString();
-}
+QString signedInDeviceToken() { return VeltoAccount::instance().deviceToken(); }
 
 QCoro::Task<> sendPushToken(QString pushToken, QString deviceToken) {
     static ApiClient client;

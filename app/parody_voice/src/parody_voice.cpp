@@ -169,7 +169,7 @@ bool ParodyVoice::acting() const {
     return settings_.accountId > 0 && account_.signedIn() && account_.account()->userId == settings_.accountId;
 }
 
-QString ParodyVoice::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString ParodyVoice::token() const { return account_.deviceToken(); }
 
 void ParodyVoice::write(const QString& line) {
     debugLine(QStringLiteral("ParodyVoice: ") + line);

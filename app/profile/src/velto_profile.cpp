@@ -39,7 +39,7 @@ std::optional<QString> VeltoProfile::firstPin() const { return pins_.first(); }
 
 QString VeltoProfile::initials() const { return MemberName::initials(profile_ ? profile_->publicNickname : std::nullopt); }
 
-QString VeltoProfile::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString VeltoProfile::token() const { return account_.deviceToken(); }
 
 // Everything of the last account goes before anything of the next one is shown.
 void VeltoProfile::takeUpAccount() {

@@ -42,7 +42,7 @@ TrustedZavevid& TrustedZavevid::instance() {
     return *shared;
 }
 
-QString TrustedZavevid::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString TrustedZavevid::token() const { return account_.deviceToken(); }
 
 // The whole answer is read before anything is kept: a bad element, count or time leaves
 // everything as it was.

@@ -45,7 +45,7 @@ VeltoCircles& VeltoCircles::instance() {
 
 qint64 VeltoCircles::signedInId() const { return account_.signedIn() ? account_.account()->userId : 0; }
 
-QString VeltoCircles::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString VeltoCircles::token() const { return account_.deviceToken(); }
 
 QString VeltoCircles::documentKey(const QString& name) const { return KeptJson::accountKey(accountId_, name); }
 

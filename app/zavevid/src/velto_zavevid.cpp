@@ -72,8 +72,7 @@ VeltoZavevid& VeltoZavevid::instance() {
 }
 
 QString VeltoZavevid::token() const {
-    const auto& account = services_.account.account();
-    return account ? account->deviceToken : QString();
+    return services_.account.deviceToken();
 }
 
 void VeltoZavevid::setList(QList<VeltoFriend> list) {

@@ -22,7 +22,7 @@ AppearOffline& AppearOffline::instance() {
 
 qint64 AppearOffline::accountId() const { return account_.account() ? account_.account()->userId : 0; }
 
-QString AppearOffline::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString AppearOffline::token() const { return account_.deviceToken(); }
 
 // The flags in memory belong to the account they were read for; another account starts
 // from its own stored state at its first load.

@@ -101,7 +101,7 @@ FriendRecovery& FriendRecovery::instance() {
     return *shared;
 }
 
-QString FriendRecovery::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString FriendRecovery::token() const { return account_.deviceToken(); }
 
 QCoro::Task<RecoverySent> FriendRecovery::send(RecoveryRequest request) {
     Json body{{"loginNumber", request.loginNumber.trimmed().toStdString()},

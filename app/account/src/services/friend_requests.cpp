@@ -65,7 +65,7 @@ FriendRequests& FriendRequests::instance() {
 
 qint64 FriendRequests::signedInId() const { return account_.signedIn() ? account_.account()->userId : 0; }
 
-QString FriendRequests::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString FriendRequests::token() const { return account_.deviceToken(); }
 
 void FriendRequests::start() {
     if (!observing_) {

@@ -23,7 +23,7 @@ MutualLocations& MutualLocations::instance() {
     return *shared;
 }
 
-QString MutualLocations::token() const { return account_.account() ? account_.account()->deviceToken : QString(); }
+QString MutualLocations::token() const { return account_.deviceToken(); }
 
 // One account's agreements are never shown for another.
 void MutualLocations::accountChanged() {

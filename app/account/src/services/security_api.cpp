@@ -19,8 +19,7 @@ SecuritySettings SecuritySettings::fromJson(const Json& value) {
 }
 
 QString SecurityApi::token() const {
-    const auto& current = account_.account();
-    return current ? current->deviceToken : QString();
+    return account_.deviceToken();
 }
 
 QCoro::Task<SecuritySettings> SecurityApi::read() {

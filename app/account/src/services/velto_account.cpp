@@ -191,7 +191,7 @@ QCoro::Task<> VeltoAccount::reportOpened() {
 
 QCoro::Task<> VeltoAccount::logOut(bool forget, bool tellServer) {
     QPointer<VeltoAccount> self(this);
-    const QString token = tellServer && account_ ? account_->deviceToken : QString();
+    const QString token = tellServer ? deviceToken() : QString();
     const std::optional<qint64> id = account_ ? std::optional<qint64>(account_->userId) : std::nullopt;
     if (forget) SharedSignIn::clear(id);
     account_.reset();
@@ -213,7 +213,7 @@ QCoro::Task<> VeltoAccount::logOut(bool forget, bool tellServer) {
 }
 
 QCoro::Task<> VeltoAccount::deleteAccount(std::optional<QString> password) {
-    const QString token = account_ ? account_->deviceToken : QString();
+    const QString token = deviceToken();
     // Only the service's yes counts: a refused token says nothing about the account being gone.
     co_await service_.deleteAccount(token, password.value_or(QString()));
     co_await logOut(true, false);
@@ -221,13 +221,13 @@ QCoro::Task<> VeltoAccount::deleteAccount(std::optional<QString> password) {
 
 // The token is named first: g++ 12 destroys a conditional's temporary inside co_await twice.
 QCoro::Task<bool> VeltoAccount::hasPasswords() {
-    const QString token = account_ ? account_->deviceToken : QString();
+    const QString token = deviceToken();
     co_return co_await service_.hasPasswords(token);
 }
 
 QCoro::Task<std::optional<QString>> VeltoAccount::practiceLogin(QString loginHandle, QString loginNumber,
                                                                 QString password) {
-    const QString token = account_ ? account_->deviceToken : QString();
+    const QString token = deviceToken();
     co_return co_await service_.practiceLogin(token, loginHandle, loginNumber, password);
 }
 

@@ -75,6 +75,8 @@ public:
 
     const std::optional<DeviceAccount>& account() const { return account_; }
     bool signedIn() const { return account_ && !account_->deviceToken.isEmpty(); }
+    // The token the service's calls carry; empty while signed out.
+    QString deviceToken() const { return account_ ? account_->deviceToken : QString(); }
     ApiClient& api() const { return *api_; }
     AccountService& service() { return service_; }
     AccountStore& store() { return store_; }

@@ -93,7 +93,7 @@ QCoro::Task<> VeltoPins::refresh() {
 QCoro::Task<QString> VeltoPins::request() {
     const qint64 id = signedInId();
     ApiClient::PostOptions options;
-    options.token = account_.account() ? account_.account()->deviceToken : QString();
+    options.token = account_.deviceToken();
     auto requesting = guarded(this, account_.api().post(QStringLiteral("/api/user/pins"), Json::object(), options));
     const Json answer = co_await requesting;
     const Json* given = json::member(answer, "pin");

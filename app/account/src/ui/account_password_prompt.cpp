@@ -50,7 +50,7 @@ QCoro::Task<> AccountPasswordDialog::check() {
     }
     setBusy(true);
     field_->setError(std::nullopt);
-    const QString token = account_.signedIn() ? account_.account()->deviceToken : QString();
+    const QString token = account_.deviceToken();
     std::optional<AccountPassword> match;
     try {
         auto checking = guarded(this, account_.service().checkPassword(token, password));

@@ -73,7 +73,7 @@ QCoro::Task<> AddPasswordDialog::save() {
     setBusy(true);
     setError({});
     const QString hint = hint_->text().trimmed();
-    const QString token = account_.signedIn() ? account_.account()->deviceToken : QString();
+    const QString token = account_.deviceToken();
     try {
         auto adding = guarded(this, account_.service().addPassword(token, hint.isEmpty() ? std::nullopt : std::optional(hint), password));
         co_await adding;

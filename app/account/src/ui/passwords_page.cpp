@@ -79,7 +79,7 @@ PasswordsPage::PasswordsPage(VeltoAccount& account, std::optional<Loaded> loaded
 bool PasswordsPage::isTyped(qint64 id) const { return typedText(id).has_value(); }
 bool PasswordsPage::isShowing(qint64 id) const { return isTyped(id) && (showAll_ || shown_.contains(id)); }
 
-QString PasswordsPage::token() const { return account_.signedIn() ? account_.account()->deviceToken : QString(); }
+QString PasswordsPage::token() const { return account_.deviceToken(); }
 
 std::optional<QString> PasswordsPage::typedText(qint64 id) const {
     for (const auto& [typedId, text] : typed_) {

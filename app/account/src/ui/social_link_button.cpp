@@ -31,8 +31,7 @@ SocialLinkButton::SocialLinkButton(VeltoAccount& account, SocialProvider provide
 }
 
 QString SocialLinkButton::token() const {
-    const auto& current = account_.account();
-    return current ? current->deviceToken : QString();
+    return account_.deviceToken();
 }
 
 void SocialLinkButton::rebuild() {

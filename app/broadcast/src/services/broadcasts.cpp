@@ -85,7 +85,7 @@ qint64 Broadcasts::signedInId() const {
 }
 
 QString Broadcasts::token() const {
-    return services_.account.account() ? services_.account.account()->deviceToken : QString();
+    return services_.account.deviceToken();
 }
 
 void Broadcasts::accountChanged() {

@@ -42,7 +42,7 @@ QCoro::Task<> NearbyBroadcasts::refresh() {
         auto asking = DeviceLocation::current();
         const LocationFix fix = co_await asking;
         ApiClient::GetOptions options;
-        options.token = account_.account() ? account_.account()->deviceToken : QString();
+        options.token = account_.deviceToken();
         options.query = {{QStringLiteral("latitude"), QString::number(fix.latitude, 'f', 4)},
                          {QStringLiteral("longitude"), QString::number(fix.longitude, 'f', 4)},
                          {QStringLiteral("miles"), QString::number(kMiles)}};

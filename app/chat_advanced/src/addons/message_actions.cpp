@@ -312,8 +312,7 @@ namespace {
 class AppMessageActionServices final : public MessageActionServices {
 public:
     QString deviceToken() const override {
-        const auto& account = VeltoAccount::instance().account();
-        return account ? account->deviceToken : QString();
+        return VeltoAccount::instance().deviceToken();
     }
     QCoro::Task<std::optional<QString>> pingSecretly(QString key, qint64 userId) override {
         return VeltoSecretPings::instance().send(std::move(key), userId);

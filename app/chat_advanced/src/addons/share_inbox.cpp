@@ -54,7 +54,7 @@ ShareInbox& ShareInbox::instance() {
         VeltoAccount::instance().api(),
         [] {
             const VeltoAccount& account = VeltoAccount::instance();
-            return account.signedIn() ? account.account()->deviceToken : QString();
+            return account.deviceToken();
         },
         [](QString text, std::vector<PickedFile> files) {
             return VeltoShareIn::offer(QStringLiteral("Sent from your iPhone"),

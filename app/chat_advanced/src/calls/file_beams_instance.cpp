@@ -1,6 +1,6 @@
 // The file beam of the app, wired to the chat engine, the device keys and the call engine.
+#include "account/src/services/velto_account.h"
 #include "chat_advanced/src/calls/call_signal_codec.h"
-#include "chat_advanced/src/calls/calls_account.h"
 #include "chat_advanced/src/calls/direct_links/call_relay.h"
 #include "chat_advanced/src/calls/file_beams.h"
 #include "chat_advanced/src/calls/velto_calls.h"
@@ -24,7 +24,7 @@ QCoro::Task<> sendSealed(CallSignal signal, qint64 toUserId) {
     auto encoding = codec().encode(std::move(signal), toUserId);
     const QStringList pieces = co_await encoding;
     for (const QString& piece : pieces) {
-        auto posting = VeltoChat::instance().messageService().send(MessageTarget(toUserId), piece, signedInDeviceToken());
+        auto posting = VeltoChat::instance().messageService().send(MessageTarget(toUserId), piece, VeltoAccount::instance().deviceToken());
         co_await posting;
     }
 }

@@ -1,5 +1,5 @@
 // The call engine of the app, wired to the chat engine, the device keys and the account.
-#include "chat_advanced/src/calls/calls_account.h"
+#include "account/src/services/velto_account.h"
 #include "chat_advanced/src/calls/direct_links/call_probe.h"
 #include "chat_advanced/src/calls/direct_links/call_relay.h"
 #include "chat_advanced/src/calls/install_calls.h"
@@ -30,7 +30,7 @@ public:
     qint64 me() const override { return VeltoChat::instance().me(); }
 
     QCoro::Task<> post(qint64 to, QString body) override {
-        co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, signedInDeviceToken());
+        co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, VeltoAccount::instance().deviceToken());
     }
 
     QStringList stunServers() const override { return stun_; }
@@ -53,7 +53,7 @@ public:
 
     QCoro::Task<> logCall(Json record) override {
         ApiClient::PostOptions options;
-        options.token = signedInDeviceToken();
+        options.token = VeltoAccount::instance().deviceToken();
         co_await VeltoChat::instance().messageService().api().post(QStringLiteral("/api/calls/log"), record, options);
     }
 

@@ -69,8 +69,7 @@ class AppShareHost final : public LiveShareHost {
 public:
     VeltoChat& chat() override { return VeltoChat::instance(); }
     QString token() const override {
-        const auto& account = VeltoAccount::instance().account();
-        return account ? account->deviceToken : QString();
+        return VeltoAccount::instance().deviceToken();
     }
     void reloadAgreements() override {
         startTask(QStringLiteral("mutual locations"), [] () -> QCoro::Task<> { co_await MutualLocations::instance().load(); }());

@@ -109,8 +109,7 @@ QString extensionOf(const ChatLine& line) {
 }
 
 QString deviceToken() {
-    const auto& account = VeltoAccount::instance().account();
-    return account ? account->deviceToken : QString();
+    return VeltoAccount::instance().deviceToken();
 }
 
 QCoro::Task<std::optional<QList<TimedWords>>> recordedWords(std::shared_ptr<const QByteArray> bytes) {

@@ -23,6 +23,6 @@ MemberPageServices MemberPageServices::app() {
 
 qint64 MemberPageServices::ownId() const { return account.signedIn() ? account.account()->userId : 0; }
 
-QString MemberPageServices::token() const { return account.account() ? account.account()->deviceToken : QString(); }
+QString MemberPageServices::token() const { return account.deviceToken(); }
 
 }  // namespace velto

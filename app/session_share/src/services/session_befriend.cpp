@@ -39,8 +39,7 @@ bool mutualIn(const Json& profile) {
 }
 
 QCoro::Task<> sendToPin(QString pin, QString body) {
-    const auto account = VeltoAccount::instance().account();
-    auto sending = VeltoChat::instance().messageService().send(pin, body, account ? account->deviceToken : QString());
+    auto sending = VeltoChat::instance().messageService().send(pin, body, VeltoAccount::instance().deviceToken());
     co_await sending;
 }
 

@@ -162,8 +162,7 @@ QCoro::Task<> appInvite(qint64 userId, QString code) {
 }
 
 QCoro::Task<> appSendLine(QString pin, QString body) {
-    const auto account = VeltoAccount::instance().account();
-    auto sending = VeltoChat::instance().messageService().send(pin, body, account ? account->deviceToken : QString());
+    auto sending = VeltoChat::instance().messageService().send(pin, body, VeltoAccount::instance().deviceToken());
     co_await sending;
 }
 
@@ -181,8 +180,7 @@ QCoro::Task<bool> appSendSealedLine(qint64 userId, QString body) {
     if (!co_await checking) co_return false;
     auto locking = keys.lockFor(userId, std::move(body));
     const QString sealed = co_await locking;
-    const auto account = VeltoAccount::instance().account();
-    auto sending = VeltoChat::instance().messageService().send(userId, sealed, account ? account->deviceToken : QString());
+    auto sending = VeltoChat::instance().messageService().send(userId, sealed, VeltoAccount::instance().deviceToken());
     co_await sending;
     co_return true;
 }

@@ -54,8 +54,7 @@ QCoro::Task<QString> memberNameOf(qint64 userId) {
         if (kept) co_return kept->shown();
         ApiClient api;
         ApiClient::GetOptions options;
-        const auto& account = VeltoAccount::instance().account();
-        options.token = account ? account->deviceToken : QString();
+        options.token = VeltoAccount::instance().deviceToken();
         const Json answer = co_await api.get(QStringLiteral("/api/users/%1/profile").arg(userId), options);
         const MemberProfile profile = MemberProfile::fromJson(answer, userId);
         auto remembering = MemberProfiles::instance().remember(profile);

@@ -41,8 +41,7 @@ public:
     AppCallProbeHost() : device_(VeltoCalls::hookedDevice()), stun_(VeltoCalls::hookedStunServers()) {}
 
     QString token() const override {
-        const auto& account = VeltoAccount::instance().account();
-        return account ? account->deviceToken : QString();
+        return VeltoAccount::instance().deviceToken();
     }
     qint64 account() const override {
         const auto& account = VeltoAccount::instance().account();

@@ -15,8 +15,7 @@ namespace {
 class AppCallRelayHost final : public CallRelayHost {
 public:
     QString token() const override {
-        const auto& account = VeltoAccount::instance().account();
-        return account ? account->deviceToken : QString();
+        return VeltoAccount::instance().deviceToken();
     }
     qint64 account() const override {
         const auto& account = VeltoAccount::instance().account();

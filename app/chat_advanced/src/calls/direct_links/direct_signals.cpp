@@ -13,10 +13,7 @@ namespace velto {
 
 namespace {
 
-QString signedInToken() {
-    const auto& account = VeltoAccount::instance().account();
-    return account ? account->deviceToken : QString();
-}
+QString signedInToken() { return VeltoAccount::instance().deviceToken(); }
 
 QString typeOf(const Json& probe) {
     const Json* type = json::member(probe, "type");

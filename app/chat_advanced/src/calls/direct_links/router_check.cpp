@@ -82,8 +82,7 @@ namespace {
 class AppRouterCheckHost final : public RouterCheckHost {
 public:
     QString token() const override {
-        const auto& account = VeltoAccount::instance().account();
-        return account ? account->deviceToken : QString();
+        return VeltoAccount::instance().deviceToken();
     }
     qint64 account() const override {
         const auto& account = VeltoAccount::instance().account();
