@@ -165,8 +165,8 @@ bool pictureShown(BroadcastScrollFeed& feed, int index) {
     return false;
 }
 
-double addedAfter100Megabytes = -1, addedAfter1000Megabytes = -1, firstShowAgainMs = -1;
-int picturesNotShown = 0;
+double addedAfter100Megabytes = -1, addedAfter1000Megabytes = -1, firstShowAgainMs = -1, heldMegabytes = 0;
+int picturesNotShown = 0, heldPictures = 0;
 
 void BM_ThousandPicturesShown(benchmark::State& state) {
     const QList<FeedEntry> entries = picturePosts();
@@ -184,6 +184,13 @@ void BM_ThousandPicturesShown(benchmark::State& state) {
             if (i + 1 == 100) addedAfter100Megabytes = double(rssAnonKilobytes() - before) / 1024;
         }
         addedAfter1000Megabytes = double(rssAnonKilobytes() - before) / 1024;
+        heldPictures = 0;
+        heldMegabytes = 0;
+        for (const PictureView* view : feed.findChildren<PictureView*>())
+            if (!view->picture().isNull()) {
+                ++heldPictures;
+                heldMegabytes += double(view->picture().sizeInBytes()) / (1024 * 1024);
+            }
         // Back to the first post: its page went long ago and is built again.
         QElapsedTimer shown;
         shown.start();
@@ -220,6 +227,8 @@ int main(int argc, char** argv) {
                     "bounded)%s\n",
                     kPicturePosts, addedAfter1000Megabytes, addedAfter100Megabytes,
                     picturesNotShown ? " -- some pictures were never shown" : "");
+        std::printf("  decoded pictures held after %d shown: %d, %.1f MB (those of the pages built near the current one)\n",
+                    kPicturePosts, heldPictures, heldMegabytes);
         std::printf("  first show of a picture shown before, its page built again: %.2f ms (goal: within one frame, "
                     "16 ms)\n",
                     firstShowAgainMs);
