@@ -138,7 +138,8 @@ QList<FeedEntry> picturePosts() {
     QJsonObject sources;
     QList<FeedEntry> entries;
     for (int i = 0; i < kPicturePosts; ++i) {
-        FeedEntry entry = entryOf(i + 1, kPicturePosts - i);
+        // Ids of their own: the video posts above may still be fetching under theirs.
+        FeedEntry entry = entryOf(1'000'000 + i, kPicturePosts - i);
         entry.broadcast.items.append(BroadcastMedia{.type = "image", .mime = "image/jpeg",
                                                     .url = QStringLiteral("http://127.0.0.1:9/p%1.jpg").arg(i + 1)});
         const QString name = BroadcastMediaFiles::fileName(entry.broadcast.id, 0, QStringLiteral("jpg"));
@@ -224,9 +225,8 @@ int main(int argc, char** argv) {
                 mostPlayers);
     if (addedAfter1000Megabytes >= 0) {
         std::printf("  memory after %d pictures shown: %.1f MB of anonymous memory added (%.1f MB after 100; goal: "
-                    "bounded)%s\n",
-                    kPicturePosts, addedAfter1000Megabytes, addedAfter100Megabytes,
-                    picturesNotShown ? " -- some pictures were never shown" : "");
+                    "bounded); pictures not shown within 10 s: %d\n",
+                    kPicturePosts, addedAfter1000Megabytes, addedAfter100Megabytes, picturesNotShown);
         std::printf("  decoded pictures held after %d shown: %d, %.1f MB (those of the pages built near the current one)\n",
                     kPicturePosts, heldPictures, heldMegabytes);
         std::printf("  first show of a picture shown before, its page built again: %.2f ms (goal: within one frame, "
