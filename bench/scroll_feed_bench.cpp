@@ -6,6 +6,7 @@
 // the anonymous memory it adds after 100 and after 1,000 pictures (goal: bounded), then the
 // first show of a picture shown before once its page is built again (goal: within one frame).
 // Run by hand: `build/bench/scroll_feed_bench`.
+#include "bench_support.h"
 #include "ratio_reporter.h"
 #include "broadcast/src/services/broadcast_media_files.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
@@ -24,7 +25,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -207,10 +207,8 @@ BENCHMARK(BM_ThousandPicturesShown)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
