@@ -1,14 +1,16 @@
 // Measures the audio editor, each against a floor in the same run: reading an hour of stereo
 // 44.1 kHz WAV into peaks against a plain sequential read of the same file (and the peak memory
 // it adds); painting the waveform and the overview of that hour at 1,000 px against drawing
-// 1,000 plain lines (goal: a few ms, the page repaints on every preview tick); and one edit step
-// on 1, 10 and 60 minutes of sound against a plain ffmpeg WAV copy of the same length, with the
-// work folder's size for the full history of 30 states; and opening the preview of that hour
+// 1,000 plain lines (goal: a few ms, the page repaints on every preview tick); one edit step
+// on 1, 10 and 60 minutes of sound against a plain ffmpeg WAV copy of the same length; the work
+// folder after 30 states of that sound (the opened copy and 29 steps, kept as the editor keeps
+// them), beside what 30 whole states would take; and opening the preview of that hour
 // (the sound engine's source and the peaks), with the anonymous memory it adds (goal: under
 // 64 MB, where a copy of the samples would be some 635 MB). AUDIO_EDIT_BENCH_MINUTES shortens the
 // hour. Run it by hand: `build/bench/audio_edit_bench`.
 #include "bench_support.h"
 
+#include "audio_editor/src/sound_history.h"
 #include "audio_editor/src/sound_steps.h"
 #include "audio_editor/src/sound_wav.h"
 #include "audio_editor/src/ui/sound_waveform.h"
@@ -17,6 +19,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -126,9 +129,50 @@ void BM_EditStep(benchmark::State& state) {
     const QString out = folder().filePath(QStringLiteral("step.wav"));
     for (auto _ : state)
         waitForTask(runAudioGraph({path}, soundGraph(SoundSteps::remove(length / 3, length / 2), "stereo", length), out));
-    state.counters["work_folder_GB_at_30_states"] = double(QFileInfo(out).size()) * 30 / 1e9;
 }
 BENCHMARK(BM_EditStep)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+struct WorkFolder {
+    double gigabytes = 0;
+    double wholeStatesGigabytes = 0;  // 30 states each kept whole
+    int states = 0;
+};
+std::map<int, WorkFolder> workFolders;
+
+qint64 folderBytes(const QString& path) {
+    qint64 bytes = 0;
+    for (const QFileInfo& file : QDir(path).entryInfoList(QDir::Files)) bytes += file.size();
+    return bytes;
+}
+
+// 29 steps after the opened copy, each silencing a part of the last state, through the editor's
+// own history of states; the folder is measured once the last is kept.
+void BM_WorkFolderAfter30States(benchmark::State& state) {
+    const int minutes = int(state.range(0));
+    const qint64 length = qint64(minutes) * 60000;
+    for (auto _ : state) {
+        const QString work = folder().filePath(QStringLiteral("work-%1").arg(minutes));
+        QDir().mkpath(work);
+        SoundHistory history;
+        history.setFolder(work);
+        const QString start = history.fresh(QStringLiteral("step"));
+        QFile::copy(sound(minutes), start);
+        history.begin(start, true, std::nullopt);
+        for (int i = 1; i < 30; ++i) {
+            const QString out = history.fresh(QStringLiteral("step"));
+            const qint64 at = length * i / 31;
+            waitForTask(runAudioGraph({history.currentWav()},
+                                      soundGraph(SoundSteps::silence(at, at + length / 100), "stereo", length), out));
+            history.push(out);
+        }
+        workFolders[minutes] = {double(folderBytes(work)) / 1e9, double(QFileInfo(start).size()) * 30 / 1e9,
+                                int(history.states().size())};
+        history.remove();
+    }
+    state.counters["work_folder_GB"] = workFolders[minutes].gigabytes;
+    state.counters["states_kept"] = workFolders[minutes].states;
+}
+BENCHMARK(BM_WorkFolderAfter30States)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_PlainFFmpegCopy(benchmark::State& state) {
     const QString path = sound(int(state.range(0)));
@@ -190,6 +234,10 @@ int main(int argc, char** argv) {
         ratio(reporter, (std::string("one step on ") + minutes + " min").c_str(),
               std::string("BM_EditStep/") + minutes + "/iterations:1/real_time",
               std::string("BM_PlainFFmpegCopy/") + minutes + "/iterations:1/real_time");
+    for (const auto& [minutes, work] : workFolders)
+        std::printf("the work folder after 30 states of %d min: %.2f GB, %d states kept (%d undos); 30 whole states: %.2f GB "
+                    "(goal: bounded)\n",
+                    minutes, work.gigabytes, work.states, work.states - 1, work.wholeStatesGigabytes);
     if (openPreviewAddedMegabytes >= 0) {
         const double fileMegabytes = double(QFileInfo(sound(hourMinutes())).size()) / (1024 * 1024);
         std::printf("opening the preview of %d min: %.1f MB of anonymous memory, %.3f times the file's %.0f MB "

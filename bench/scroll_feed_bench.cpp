@@ -1,20 +1,34 @@
 // Measures the scroll feed against floors measured in the same run, and prints each as a ratio:
 // rebuilding a feed of 2,000 entries (a third of them repeated) after one new post, up to its
-// next frame, against sorting the same posts (goal: within one frame); and paging through 50
-// video posts, counting the video players alive at any time (goal: at most one).
+// next frame, against sorting the same posts (goal: within one frame); paging through 50
+// video posts, counting the video players alive at any time (goal: at most one); and paging
+// through 1,000 posts of a camera-sized photo each, kept on disk as the feed keeps them, with
+// the anonymous memory it adds after 100 and after 1,000 pictures (goal: bounded), then the
+// first show of a picture shown before once its page is built again (goal: within one frame).
 // Run by hand: `build/bench/scroll_feed_bench`.
+#include "bench_support.h"
 #include "ratio_reporter.h"
+#include "broadcast/src/services/broadcast_media_files.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
 
 #include "media/src/ui/inline_video.h"
+#include "media/src/ui/picture_view.h"
 #include "toolkit/src/ui/vertical_pager.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace velto;
 
@@ -96,13 +110,105 @@ void BM_PageThroughVideoPosts(benchmark::State& state) {
 }
 BENCHMARK(BM_PageThroughVideoPosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+constexpr int kPicturePosts = 1000;
+
+// The process's anonymous resident memory (RssAnon), in kB: where decoded pictures live.
+long rssAnonKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Posts of one 1440 x 1000 JPEG each, every one already downloaded into the feed's media folder
+// (hard links of one file, so the disk holds it once).
+QList<FeedEntry> picturePosts() {
+    const QDir media(BroadcastMediaFiles::folder());
+    QDir().mkpath(media.path());
+    QImage photo(1440, 1000, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient shade(0, 0, 1440, 1000);
+    shade.setColorAt(0, QColor(30, 90, 160));
+    shade.setColorAt(1, QColor(220, 180, 60));
+    painter.fillRect(photo.rect(), shade);
+    painter.end();
+    const QString original = media.filePath(QStringLiteral("photo.jpg"));
+    photo.save(original, "JPG", 85);
+    QJsonObject sources;
+    QList<FeedEntry> entries;
+    for (int i = 0; i < kPicturePosts; ++i) {
+        // Ids of their own: the video posts above may still be fetching under theirs.
+        FeedEntry entry = entryOf(1'000'000 + i, kPicturePosts - i);
+        entry.broadcast.items.append(BroadcastMedia{.type = "image", .mime = "image/jpeg",
+                                                    .url = QStringLiteral("http://127.0.0.1:9/p%1.jpg").arg(i + 1)});
+        const QString name = BroadcastMediaFiles::fileName(entry.broadcast.id, 0, QStringLiteral("jpg"));
+        ::link(QFile::encodeName(original).constData(), QFile::encodeName(media.filePath(name)).constData());
+        sources.insert(name, entry.broadcast.items.back().url);
+        entries.append(entry);
+    }
+    QFile kept(media.filePath(QStringLiteral("sources.json")));
+    kept.open(QIODevice::WriteOnly);
+    kept.write(QJsonDocument(sources).toJson(QJsonDocument::Compact));
+    return entries;
+}
+
+// Waits until the page's picture is drawn; false after 10 s.
+bool pictureShown(BroadcastScrollFeed& feed, int index) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        if (ScrollFeedPage* page = feed.pageAt(index))
+            for (const PictureView* view : page->findChildren<PictureView*>())
+                if (view->isVisible() && view->state() == PictureView::State::shown) return true;
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return false;
+}
+
+double addedAfter100Megabytes = -1, addedAfter1000Megabytes = -1, firstShowAgainMs = -1, heldMegabytes = 0;
+int picturesNotShown = 0, heldPictures = 0;
+
+void BM_ThousandPicturesShown(benchmark::State& state) {
+    const QList<FeedEntry> entries = picturePosts();
+    for (auto _ : state) {
+        BroadcastScrollFeed feed({entries, {}, QString(), false, std::nullopt});
+        feed.resize(400, 720);
+        feed.show();
+        QApplication::processEvents();
+        const long before = rssAnonKilobytes();
+        for (int i = 0; i < kPicturePosts; ++i) {
+            feed.pager()->jumpTo(i);
+            emit feed.pager()->settled(i);
+            if (!pictureShown(feed, i)) ++picturesNotShown;
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (i + 1 == 100) addedAfter100Megabytes = double(rssAnonKilobytes() - before) / 1024;
+        }
+        addedAfter1000Megabytes = double(rssAnonKilobytes() - before) / 1024;
+        heldPictures = 0;
+        heldMegabytes = 0;
+        for (const PictureView* view : feed.findChildren<PictureView*>())
+            if (!view->picture().isNull()) {
+                ++heldPictures;
+                heldMegabytes += double(view->picture().sizeInBytes()) / (1024 * 1024);
+            }
+        // Back to the first post: its page went long ago and is built again.
+        QElapsedTimer shown;
+        shown.start();
+        feed.pager()->jumpTo(0);
+        emit feed.pager()->settled(0);
+        if (!pictureShown(feed, 0)) ++picturesNotShown;
+        firstShowAgainMs = double(shown.nsecsElapsed()) / 1e6;
+    }
+    state.counters["added_RssAnon_MB"] = addedAfter1000Megabytes;
+}
+BENCHMARK(BM_ThousandPicturesShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -115,6 +221,16 @@ int main(int argc, char** argv) {
                 kEntries, ratio(rebuild, sort), rebuild / 1e6, sort / 1e6);
     std::printf("  video players alive at once while paging through %d video posts: %d (goal: at most 1)\n", kVideoPosts,
                 mostPlayers);
+    if (addedAfter1000Megabytes >= 0) {
+        std::printf("  memory after %d pictures shown: %.1f MB of anonymous memory added (%.1f MB after 100; goal: "
+                    "bounded); pictures not shown within 10 s: %d\n",
+                    kPicturePosts, addedAfter1000Megabytes, addedAfter100Megabytes, picturesNotShown);
+        std::printf("  decoded pictures held after %d shown: %d, %.1f MB (those of the pages built near the current one)\n",
+                    kPicturePosts, heldPictures, heldMegabytes);
+        std::printf("  first show of a picture shown before, its page built again: %.2f ms (goal: within one frame, "
+                    "16 ms)\n",
+                    firstShowAgainMs);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "ui/src/controls/velto_fold_card.h"
 #include "ui/src/controls/velto_folds.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <cmath>
@@ -146,7 +147,12 @@ void AudioEditTools::copy(bool thenDelete) {
                                                        soundGraph(SoundSteps::keep(range.start, range.end), layoutOf(page_),
                                                                   page_.length()),
                                                        out, runner_.cancelToken()));
-        co_await rendering;
+        try {
+            co_await rendering;
+        } catch (...) {
+            QFile::remove(out);
+            throw;
+        }
         page_.work().setClip(out);
         page_.keepDraft();
         if (thenDelete) {

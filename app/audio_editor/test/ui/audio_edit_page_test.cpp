@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velto;
 using namespace velto::testing;
@@ -119,6 +122,34 @@ TEST(AudioEditPage, CancelDuringARenderChangesNothingAndStopsNoOtherRun) {
     EXPECT_TRUE(waitForTask(std::move(encoding)).succeeded());
     EXPECT_EQ(waitForTask(std::move(probing)).streams.size(), 1u);
     EXPECT_NEAR(probedMs(other), 10000, 100);
+}
+
+TEST(AudioEditPage, ACancelledStepLeavesNoFileInTheWorkFolder) {
+    EditorSetup setup;
+    setup.open();
+    AudioEditPage* page = setup.page();
+    // A clip that never ends: ffmpeg has begun the step's file by the time Cancel stops it.
+    const QByteArray endless = setup.dir.filePath(QStringLiteral("endless.wav")).toLocal8Bit();
+    ASSERT_EQ(mkfifo(endless.constData(), 0600), 0);
+    const int pipe = ::open(endless.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+    fcntl(pipe, F_SETPIPE_SZ, 1 << 20);
+    QFile tone(setup.tone);
+    ASSERT_TRUE(tone.open(QIODevice::ReadOnly));
+    const QByteArray start = tone.read(1'000'000);
+    ASSERT_EQ(::write(pipe, start.constData(), size_t(start.size())), start.size());
+    page->work().setClip(QString::fromLocal8Bit(endless));
+    const QDir work(page->workFolder());
+    const QStringList before = work.entryList(QDir::Files);
+
+    ASSERT_TRUE(setup.probe.click(QStringLiteral("Paste"), QAccessible::Button));
+    ASSERT_TRUE(setup.settle([&] { return work.entryList(QDir::Files).size() > before.size(); }));
+    ASSERT_TRUE(setup.probe.click(QStringLiteral("Cancel"), QAccessible::Button));
+    ASSERT_TRUE(setup.settle([&] { return !page->isBusy(); }));
+    ::close(pipe);
+    EXPECT_EQ(page->errorText(), QStringLiteral("Cancelled. Nothing was changed."));
+    EXPECT_EQ(page->history().size(), 1);
+    EXPECT_EQ(work.entryList(QDir::Files), before);
 }
 
 TEST(AudioEditPage, LeavingWithNothingToResumeLeavesNoWorkFolder) {
