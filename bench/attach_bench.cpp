@@ -144,10 +144,10 @@ BENCHMARK(attachmentAgainstBarePost)->UseManualTime()->Iterations(1)->Unit(bench
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         std::printf("\none attachment of %lld bytes\n", static_cast<long long>(fileBytes));
-        std::printf("attach flow and engine %.1f ms, bare POST %.1f ms; send / POST = %.2f\n", sendMs, postMs,
-                    postMs > 0 ? sendMs / postMs : 0.0);
+        printRatio("the attach flow and engine", sendMs / 1000, "a bare POST of the same bytes", postMs / 1000);
         std::printf("peak resident memory grew by %.2f times the file's size during the send\n", memoryRatio);
         std::printf("the upload banner was drawn %d times during the send\n", bannerPaints);
     });

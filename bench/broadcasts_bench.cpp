@@ -535,9 +535,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const std::string& name, const std::string& floor) {
-        if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-22s %-22s %6.1f  (%.3f ms against %.3f ms)\n", name.c_str(), floor.c_str(),
-                        t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
+        if (t.count(name) && t.count(floor) && t[floor] > 0) printRatio(name, t[name] / 1e9, floor, t[floor] / 1e9);
     };
     std::printf("\nratio to the floor measured in this run:\n");
     for (const char* count : {"8", "40", "200"})

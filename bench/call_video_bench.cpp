@@ -158,6 +158,7 @@ BENCHMARK(BM_PaintTheSamePictureInACircle)->MeasureProcessCPUTime()->Unit(benchm
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     gst_init(&argc, &argv);
     QApplication app(argc, argv);
@@ -166,13 +167,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double through = reporter.nanoseconds["BM_FrameThroughTheView/process_time"];
     const double bare = reporter.nanoseconds["BM_PaintTheSamePicture/process_time"];
-    std::printf("\n720p frame through the view: %.2f ms, painting the same picture: %.2f ms: %.2f times\n", through / 1e6,
-                bare / 1e6, ratio(through, bare));
+    std::printf("\n");
+    printRatio("a 720p frame through the view", through / 1e9, "painting the same picture", bare / 1e9);
     std::printf("longest frame on the UI loop: %.2f ms (target <= 16)\n", longestFrameMs);
     const double self = reporter.nanoseconds["BM_OwnFrameThroughTheSelfView/process_time"];
     const double circle = reporter.nanoseconds["BM_PaintTheSamePictureInACircle/process_time"];
-    std::printf("own 720p frame through the self view: %.3f ms, painting it bare in the circle: %.3f ms: %.2f times\n",
-                self / 1e6, circle / 1e6, ratio(self, circle));
+    printRatio("the own 720p frame through the self view", self / 1e9, "painting it bare in the circle", circle / 1e9);
     std::printf("longest self view frame on the UI loop: %.2f ms (target <= 16)\n", longestSelfFrameMs);
     benchmark::Shutdown();
     return 0;

@@ -1,13 +1,14 @@
 // Measures the chat engine's store with 1,000,000 lines in 2,000 conversations: a full save
 // (every conversation encoded again), a save after one changed conversation, the load of the
-// first start, and the longest stall of the UI loop while a save or the load runs, against a bare
-// JSON parse and a bare write of the same file's bytes, and the stalls of an idle loop (what the
-// machine's other work costs the loop), in the same run. Targets: load and save within 2 s, no
-// stall above 16 ms, and the save after one new line costing in proportion to that one
-// conversation, not to the store: encoding it alone, and writing the file's bytes, which one
-// file always needs (the bare write). Then a backlog of 1,000 sealed messages in one poll answer,
-// from the answer until every line is applied, against the pure cost of opening them in the
-// same run; target: under 2.5 times that cost.
+// first start, and the longest stall of the UI loop while a save or the load runs, against the
+// conversations' texts parsed side by side by the plain JSON parser (the whole file parsed on one
+// thread beside it, as a control), a bare write of the same file's bytes, and the stalls of an
+// idle loop (what the machine's other work costs the loop), in the same run. Targets: load and
+// save within 2 s, no stall above 16 ms, and the save after one new line costing in proportion
+// to that one conversation, not to the store: encoding it alone, and writing the file's bytes,
+// which one file always needs (the bare write). Then a backlog of 1,000 sealed messages in one
+// poll answer, from the answer until every line is applied, against the pure cost of opening
+// them in the same run; target: under 2.5 times that cost.
 #include "loop_stall.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
@@ -23,12 +24,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velto;
@@ -203,6 +207,35 @@ void bareParse(benchmark::State& state) {
 }
 BENCHMARK(bareParse)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The load's plainest floor: the conversations' texts, cut apart before the timing, parsed side
+// by side by the plain parser on as many threads as the store reads with (one fewer than the
+// machine's cores).
+void bareParseSideBySide(benchmark::State& state) {
+    std::vector<QByteArray> texts;
+    {
+        const std::optional<Json> whole = json::parse(storedBytes());
+        if (!whole || !whole->contains("conversations")) return state.SkipWithError("the store has no conversations");
+        for (const Json& conversation : (*whole)["conversations"]) texts.push_back(QByteArray::fromStdString(conversation.dump()));
+    }
+    const int threads = std::max(1, QThread::idealThreadCount() - 1);
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        std::atomic<bool> broken{false};
+        QElapsedTimer took;
+        took.start();
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                for (size_t i = next++; i < texts.size(); i = next++)
+                    if (!json::parse(texts[i])) broken = true;
+            });
+        for (std::thread& thread : pool) thread.join();
+        keepRun(state, "bareParseSideBySide", took.nsecsElapsed() / 1e9);
+        if (broken) state.SkipWithError("a conversation is not JSON");
+    }
+}
+BENCHMARK(bareParseSideBySide)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void bareWrite(benchmark::State& state) {
     const QByteArray bytes = storedBytes();
     const QString path = QDir(folder().path()).filePath(QStringLiteral("bare.json"));
@@ -315,28 +348,30 @@ BENCHMARK(backlog)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const auto ms = [](const char* name) { return medianMs(name); };
     const auto ratio = [](double value, double floor) { return floor > 0 ? value / floor : 0.0; };
     std::printf("\n%d lines in %d conversations, %.1f MB stored\n", chats * linesPerChat, chats, storedBytes().size() / 1e6);
-    std::printf("save: %.0f ms, bare write %.0f ms; save / goal 2000 ms = %.2f, save / bare write = %.2f\n", ms("saveAll"),
-                ms("bareWrite"), ms("saveAll") / 2000, ratio(ms("saveAll"), ms("bareWrite")));
-    std::printf("load: %.0f ms, bare parse %.0f ms; load / goal 2000 ms = %.2f, load / bare parse = %.2f\n", ms("load"),
-                ms("bareParse"), ms("load") / 2000, ratio(ms("load"), ms("bareParse")));
+    std::printf("goals: load and save within 2000 ms: save / goal = %.2f, load / goal = %.2f\n", ms("saveAll") / 2000,
+                ms("load") / 2000);
+    velto::printRatio("a full save", ms("saveAll") / 1000, "a bare write of the file's bytes", ms("bareWrite") / 1000);
+    velto::printRatio("the load", ms("load") / 1000, "the conversations' texts parsed side by side", ms("bareParseSideBySide") / 1000);
+    velto::printRatio("the load", ms("load") / 1000, "a bare parse of the file's bytes on one thread (a control)", ms("bareParse") / 1000);
     std::printf("save after one new line: %.1f ms; / full save = %.3f (one conversation of %d = %.4f)\n", ms("saveOneChanged"),
                 ratio(ms("saveOneChanged"), ms("saveAll")), chats, 1.0 / chats);
-    std::printf("  of it: encoding the changed conversation %.2f ms, the file's bytes (bare write) %.0f ms; "
-                "save after one new line / (encoding one + bare write) = %.2f\n",
-                ms("encodeOne"), ms("bareWrite"), ratio(ms("saveOneChanged"), ms("encodeOne") + ms("bareWrite")));
+    velto::printRatio("the save after one new line", ms("saveOneChanged") / 1000,
+                      "encoding the changed conversation and a bare write of the file's bytes",
+                      (ms("encodeOne") + ms("bareWrite")) / 1000);
     std::printf("longest UI loop stall during a save: %.1f ms, during the load: %.1f ms (target <= 16 ms)\n", longestStallMs,
                 longestLoadStallMs);
     std::printf("  the idle loop's longest stall over 3 s: %.1f ms; longest stall during a save or the load / idle = %.2f\n",
                 idleStallMs, ratio(std::max(longestStallMs, longestLoadStallMs), idleStallMs));
     if (openingSeconds > 0) {
-        std::printf("backlog of 1,000 sealed messages: %.0f ms, opening them alone %.0f ms: %.2f times (target < 2.5)\n",
-                    backlogSeconds * 1000, openingSeconds * 1000, backlogSeconds / openingSeconds);
+        std::printf("backlog of 1,000 sealed messages (target: under 2.5 times opening them alone)\n");
+        velto::printRatio("the backlog applied", backlogSeconds, "opening the messages alone", openingSeconds);
     }
     return 0;
 }

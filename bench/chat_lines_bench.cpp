@@ -889,6 +889,7 @@ void report(const char* what, double subject, double floor, double goal, const c
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         std::printf("\n1,000 lines at the 4,000-code-point bound: first frame %.2f ms / goal 16 ms = %.2f (1,000 ordinary lines, "
                     "opened first in the run, %.2f ms)\n",

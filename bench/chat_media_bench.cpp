@@ -6,7 +6,8 @@
 // be). Each picture is a 1600 by 1200 photo, decoded at tile size in a background worker.
 // Then the page of all chats over 100 chats of 5,000 lines each (every tenth line a picture,
 // 50,000 tiles): the time from one arriving line to the grid drawn again, against merging the
-// media of one such chat in the same run (goal: within a frame, 16.7 ms, of that merge).
+// media of one such chat in the same run (goal: within a frame, 16.7 ms, of that merge), both as
+// the mean of eight runs after two untimed ones.
 // It fails (exit code 1) when a goal is missed.
 // Run by hand: `build/bench/chat_media_bench` (offscreen unless a display is named).
 #include "bench_support.h"
@@ -48,8 +49,8 @@ Figures floorTiles;
 
 constexpr int chatCount = 100;
 constexpr int linesPerChat = 5'000;
-double arrivalMs = 0;  // one arriving line until the grid is drawn again
-double mergeOneChatMs = 0;
+RunTimes arrival;  // one arriving line until the grid is drawn again
+RunTimes mergeOneChat;
 
 double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
@@ -245,25 +246,29 @@ void arrivingLine(benchmark::State& state) {
         shown.grab();
         const QString key = subject.chat->conversationWith(150).key();
         const Conversation* one = subject.chat->conversation(key);
-        QElapsedTimer merge;
-        merge.start();
-        const std::vector<ChatMedia> merged = chat_media_items::merged({}, {one}, Timestamp::fromMillis(1704067200000));
-        mergeOneChatMs = msSince(merge);
-        benchmark::DoNotOptimize(merged.size());
-
-        const qint64 newest = qint64(chatCount) * linesPerChat + 1;
-        QElapsedTimer arrival;
-        arrival.start();
-        subject.chat->updateConversation(key, [&](const Conversation& conversation) {
-            ConversationChanges changes;
-            changes.lines = conversation.lines().appended(pictureLine(newest, qint64(linesPerChat) * chatCount));
-            return conversation.copyWith(changes);
+        const RunTimes merge = timeRuns(2, 8, [&] {
+            const std::vector<ChatMedia> merged = chat_media_items::merged({}, {one}, Timestamp::fromMillis(1704067200000));
+            benchmark::DoNotOptimize(merged.size());
         });
-        QCoreApplication::processEvents();
-        shown.grid()->viewport()->grab();
-        arrivalMs = msSince(arrival);
-        if (shown.grid()->tiles().item(0).serverId != newest) state.SkipWithError("the arriving picture is not the newest tile");
-        state.SetIterationTime(arrivalMs / 1000);
+        mergeOneChat = merge;
+
+        // Each arrival is a newer picture line of the same chat, so every one becomes the first tile.
+        qint64 newest = qint64(chatCount) * linesPerChat;
+        bool newestFirst = true;
+        const RunTimes arrivals = timeRuns(2, 8, [&] {
+            ++newest;
+            subject.chat->updateConversation(key, [&](const Conversation& conversation) {
+                ConversationChanges changes;
+                changes.lines = conversation.lines().appended(pictureLine(newest, newest));
+                return conversation.copyWith(changes);
+            });
+            QCoreApplication::processEvents();
+            shown.grid()->viewport()->grab();
+            newestFirst = newestFirst && shown.grid()->tiles().item(0).serverId == newest;
+        });
+        if (!newestFirst) state.SkipWithError("an arriving picture is not the newest tile");
+        arrival = arrivals;
+        state.SetIterationTime(arrivals.mean);
     }
 }
 BENCHMARK(arrivingLine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -287,15 +292,16 @@ int main(int argc, char** argv) {
                     page.decoded, page.onScreen, floorTiles.onScreen, pictureCount,
                     page.onScreen > 0 ? double(page.decoded) / page.onScreen : 0.0);
         constexpr double frameMs = 16.7;
-        std::printf("\n%d chats of %d lines: one arriving line drawn in %.2f ms; merging one chat %.2f ms; "
-                    "goal %.2f ms (the merge and a frame)\n",
-                    chatCount, linesPerChat, arrivalMs, mergeOneChatMs, mergeOneChatMs + frameMs);
+        const double goalArrivalMs = mergeOneChat.mean * 1e3 + frameMs;
+        std::printf("\n%d chats of %d lines, one arriving line to the grid drawn again (goal %.2f ms: the merge and a frame)\n",
+                    chatCount, linesPerChat, goalArrivalMs);
+        velto::printRatio("an arriving line drawn", arrival, "merging one chat's media", mergeOneChat);
         if (page.firstScreenMs > goalMs) {
             std::printf("FAILED: the first screen of tiles took %.2f ms\n", page.firstScreenMs);
             met = false;
         }
-        if (arrivalMs <= 0 || arrivalMs > mergeOneChatMs + frameMs) {
-            std::printf("FAILED: an arriving line took %.2f ms to draw\n", arrivalMs);
+        if (arrival.mean <= 0 || arrival.mean * 1e3 > goalArrivalMs) {
+            std::printf("FAILED: an arriving line took %.2f ms to draw\n", arrival.mean * 1e3);
             met = false;
         }
         return met;

@@ -99,6 +99,14 @@ IterationTimes bareSheetSeconds;
 
 void chatsToFirstFrame(benchmark::State& state) {
     Preferences prefs(dir().filePath("preferences.json"));
+    {
+        // One untimed first frame: the first page of a run also pays for its styles and fonts.
+        ChatsPage warm(nullptr, {}, prefs);
+        warm.resize(420, 900);
+        QElapsedTimer started;
+        started.start();
+        paintedAfter(warm, started);
+    }
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
@@ -183,6 +191,13 @@ BENCHMARK(arrivingLine)->UseManualTime()->Iterations(50)->Unit(benchmark::kMilli
 
 void newChatSheet(benchmark::State& state) {
     const QList<ListedFriend> friends = friendsFrom(1, kSheetFriends);
+    {
+        NewChatSheet warm(friends);
+        warm.resize(420, 900);
+        QElapsedTimer started;
+        started.start();
+        paintedAfter(warm, started);
+    }
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
@@ -196,6 +211,7 @@ BENCHMARK(newChatSheet)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillis
 void bareFriendsList(benchmark::State& state) {
     QStringList rows;
     for (const ListedFriend& person : friendsFrom(1, kSheetFriends)) rows << person.label;
+    plainListToFirstFrame(rows);
     for (auto _ : state) {
         state.SetIterationTime(bareSheetSeconds.add(plainListToFirstFrame(rows)));
     }
@@ -205,6 +221,7 @@ BENCHMARK(bareFriendsList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMil
 void plainRowsToFirstFrame(benchmark::State& state) {
     QStringList rows;
     for (int i = 1; i <= kChats; ++i) rows << QStringLiteral("Friend number %1").arg(i);
+    plainListToFirstFrame(rows);
     for (auto _ : state) {
         state.SetIterationTime(plainRowsSeconds.add(plainListToFirstFrame(rows)));
     }

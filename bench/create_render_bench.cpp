@@ -9,6 +9,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -86,6 +87,14 @@ int main(int argc, char** argv) {
     const LoopTiming making = timedOnTheLoop([&] { output = waitForTask(render.run()); });
     std::printf("making ten 4000 x 3000 photos: %.2f s, %d files, longest stall of the loop %.1f ms (goal at most 16 ms): %s\n",
                 making.seconds, int(output.files.size()), making.longestStallMs, making.longestStallMs <= 16 ? "met" : "missed");
+    // The floor of the stall: the loop with nothing to do for as long, stalled only by the rest of the machine.
+    const LoopTiming idle = timedOnTheLoop([&] {
+        QEventLoop loop;
+        const Timer end = Timer::singleShot(std::chrono::milliseconds(qint64(making.seconds * 1000)), [&] { loop.quit(); });
+        loop.exec();
+    });
+    printRatio("the loop's longest stall while making them", making.longestStallMs / 1000,
+               "the longest stall of an idle loop as long", idle.longestStallMs / 1000);
 
     const double before = residentMegabytes();
     const LoopTiming reading = timedOnTheLoop([&] { waitForTask(readAll(frames, all)); });

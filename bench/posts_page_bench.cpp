@@ -178,6 +178,7 @@ BENCHMARK(BM_OnePassOverTheFeed)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     page = new FilledPage;
@@ -187,14 +188,9 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
-    const double entries = t["BM_PostsTabEntries"], sort = t["BM_SortTheSamePosts"];
-    const double count = t["BM_FeedItemCount"], pass = t["BM_OnePassOverTheFeed"];
-    std::printf("\nratio to the floor measured in this run:\n");
-    std::printf("  Posts tab entries (%zu shown) / sorting the same posts = %.1f  (%.2f ms against %.2f ms; goal: within one "
-                "frame, 16 ms)\n",
-                shownEntries, ratio(entries, sort), entries / 1e6, sort / 1e6);
-    std::printf("  Feed item count of the feed / one pass over it = %.1f  (%.1f us against %.1f us)\n", ratio(count, pass),
-                count / 1e3, pass / 1e3);
+    std::printf("\n%zu Posts tab entries shown (goal: within one frame, 16 ms)\n", shownEntries);
+    printRatio("the Posts tab's entries", t["BM_PostsTabEntries"] / 1e9, "sorting the same posts", t["BM_SortTheSamePosts"] / 1e9);
+    printRatio("the feed's item count", t["BM_FeedItemCount"] / 1e9, "one pass over the feed", t["BM_OnePassOverTheFeed"] / 1e9);
     benchmark::Shutdown();
     return 0;
 }

@@ -242,6 +242,7 @@ BENCHMARK(scroll)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         const double ours = withHooks.meanFrame.mean() * 1000;
         const double floor = floorList.meanFrame.mean() * 1000;

@@ -3,6 +3,7 @@
 // time, and the round trip of the audio stream as its RTCP reports give it; then the
 // ping-pong as a ratio to that round trip. Waits run the event loop as the app does, woken by
 // each event: QTest::qWaitFor sleeps 10 ms between its passes, which a ping-pong would measure.
+#include "bench_support.h"
 #include "platform/src/json.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
@@ -129,12 +130,15 @@ BENCHMARK(BM_AudioRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (pingPongMs > 0 && audioRoundTripMs > 0)
-        std::printf("\nping-pong against the audio round trip: %.2f ms / %.2f ms = %.2f (target <= 3)\n", pingPongMs,
-                    audioRoundTripMs, pingPongMs / audioRoundTripMs);
+    if (pingPongMs > 0 && audioRoundTripMs > 0) {
+        std::printf("\ncontrol channel ping-pong against the audio round trip (target: at most 3 times)\n");
+        printRatio("the control channel's ping-pong", pingPongMs / 1000, "the audio stream's RTCP round trip",
+                   audioRoundTripMs / 1000);
+    }
     return 0;
 }
