@@ -1,6 +1,7 @@
 // The Contacts place with 10,000 contacts and 500 friends, from making the screen to its first
 // painted frame (the members panel above the list, the list as the contacts add-on builds it),
 // against making and painting a plain list of uniform rows, the same 10,500, in the same run.
+// Each frame is painted as the event loop paints it, after the layouts that showing asked for.
 // Run by hand: `build/bench/contacts_place_bench`.
 #include "account/src/services/velto_account.h"
 #include "contact_stores/src/contact_stores.h"
@@ -65,6 +66,12 @@ ContactsCache& cache() {
     return *shared;
 }
 
+void paintFirstFrame(QWidget& shown) {
+    QCoreApplication::sendPostedEvents();
+    QImage frame(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.render(&frame);
+}
+
 void placeToFirstFrame(benchmark::State& state) {
     ContactEntryList::hooks.deviceList = &VeltoOneContacts::deviceList;
     ContactStores stores(cache(), VeltoAccount::instance(), ContactsBackupService::make());
@@ -86,8 +93,7 @@ void placeToFirstFrame(benchmark::State& state) {
             QCoreApplication::processEvents();
             if (!list) list = screen.findChild<DeviceContactsList*>();
         }
-        QImage frame(screen.size(), QImage::Format_ARGB32_Premultiplied);
-        screen.render(&frame);
+        paintFirstFrame(screen);
         state.SetIterationTime(started.nsecsElapsed() / 1e9);
     }
 }
@@ -106,8 +112,7 @@ void plainRows(benchmark::State& state) {
         view.setModel(&model);
         view.resize(420, 900);
         view.show();
-        QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
-        view.render(&frame);
+        paintFirstFrame(view);
         state.SetIterationTime(started.nsecsElapsed() / 1e9);
     }
 }

@@ -7,6 +7,7 @@
 #include "ui/src/controls/velto_fold_card.h"
 #include "ui/src/controls/velto_folds.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -95,6 +96,22 @@ TEST_F(AreaCodeScreen, TheBreakdownOpensIntoRegionsCitiesAndContactsEachOfTheOne
     ASSERT_TRUE(probe.click("Unknown", QAccessible::Button));
     EXPECT_TRUE(probe.widget("Una Kerr", QAccessible::Button));
     EXPECT_TRUE(probe.widget("+442079460959", QAccessible::Button)) << "named by its number";
+}
+
+// A card left closed shows, once opened, the chart of the list it was last given.
+TEST_F(AreaCodeScreen, AClosedCardOpensOntoTheChartOfItsLatestList) {
+    VeltoFolds::instance().set("test.by_area_code", false);
+    ContactsByAreaCode* byArea = card(spread());
+    ASSERT_FALSE(byArea->card()->isOpen());
+    EXPECT_FALSE(probe.widget("United States, 4, 57%", QAccessible::Button));
+    QList<ContactEntry> withoutCanada = spread();
+    withoutCanada.removeAt(4);
+    byArea->setContacts(withoutCanada);
+    ASSERT_TRUE(probe.click("Contacts by area code", QAccessible::Button)) << probe.describe().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.widget("United States, 4, 67%", QAccessible::Button) != nullptr; }));
+    EXPECT_FALSE(probe.widget("Canada, 1, 14%", QAccessible::Button));
+    ASSERT_TRUE(probe.click("United States", QAccessible::Button));
+    EXPECT_TRUE(probe.widget("New York", QAccessible::Button));
 }
 
 TEST_F(AreaCodeScreen, AnEqualListKeepsTheSelectionAndAVanishedCountryComesBack) {

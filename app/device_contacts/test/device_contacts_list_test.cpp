@@ -135,22 +135,28 @@ TEST_F(ContactsListScreen, TheSameRetainedContactsReachTheHeaderAsTheSameList) {
     EXPECT_FALSE(given.back().isSharedWith(first));
 }
 
-// The least of a few runs of `work`, in nanoseconds.
-template <typename Work>
-qint64 leastNanos(Work work) {
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
+// The least of a few runs of each of two works, in nanoseconds, run by turns so that a busy
+// moment of the machine falls on both alike.
+template <typename Work, typename Floor>
+std::pair<qint64, qint64> leastNanosByTurns(Work work, Floor floor) {
+    qint64 least[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+    const auto time = [](auto& run, qint64& kept) {
         QElapsedTimer started;
         started.start();
-        work();
-        least = std::min(least, started.nsecsElapsed());
+        run();
+        kept = std::min(kept, started.nsecsElapsed());
+    };
+    for (int run = 0; run < 5; ++run) {
+        time(work, least[0]);
+        time(floor, least[1]);
     }
-    return least;
+    return {least[0], least[1]};
 }
 
 // The Contacts screen's list of 10,000 with its card of contacts by area code, from made to its
 // first painted frame, against a list view of uniform rows of the same names: its rows are
-// painted as they come into sight, and the card is worked out once per list.
+// painted as they come into sight, the card is worked out once per list, and its chart is made
+// when the card is first opened.
 TEST(DeviceContactsListCost, TenThousandContactsWithTheAreaCodeCardPaintWithinAFewTimesAPlainList) {
 #if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the cost of the first frame against a plain list is measured in optimised builds";
@@ -165,7 +171,7 @@ TEST(DeviceContactsListCost, TenThousandContactsWithTheAreaCodeCardPaintWithinAF
     ContactsCache cache;
     cache.useContacts(raw);
     waitForTask(cache.contacts());
-    const qint64 list = leastNanos([&] {
+    const auto [list, plain] = leastNanosByTurns([&] {
         DeviceContactsList shown({.cache = &cache,
                                   .sectionTitle = QStringLiteral("Phone contacts"),
                                   .header = [card = QPointer<ContactsByAreaCode>()](const QList<ContactEntry>& contacts,
@@ -178,8 +184,7 @@ TEST(DeviceContactsListCost, TenThousandContactsWithTheAreaCodeCardPaintWithinAF
         ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isLoading(); }, 5000));
         QImage frame(shown.size(), QImage::Format_ARGB32_Premultiplied);
         shown.render(&frame);
-    });
-    const qint64 plain = leastNanos([&] {
+    }, [&] {
         QStringListModel model(names);
         QListView view;
         view.setUniformItemSizes(true);
@@ -189,7 +194,7 @@ TEST(DeviceContactsListCost, TenThousandContactsWithTheAreaCodeCardPaintWithinAF
         QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&frame);
     });
-    EXPECT_LT(list, 10 * plain) << "list " << list / 1000 << " us, plain " << plain / 1000 << " us";
+    EXPECT_LT(list, 4 * plain) << "list " << list / 1000 << " us, plain " << plain / 1000 << " us";
 }
 
 TEST_F(ContactsListScreen, RowsShowNameAndFirstNumberAndASearchNarrowsThem) {

@@ -202,6 +202,31 @@ TEST(ElidedText, CutsAfterItsLines) {
     EXPECT_EQ(lines.shownLines().first(), "one");
 }
 
+// The lines kept from one layout to the next follow the text, the font and the width.
+TEST(ElidedText, ItsLinesFollowANewTextFontAndWidth) {
+    const QString text = QString("word ").repeated(60).trimmed();
+    ElidedText shown(text, 2);
+    shown.resize(150, 100);
+    ASSERT_TRUE(shown.isElided());
+    const int lineHeight = shown.fontMetrics().lineSpacing();
+    EXPECT_EQ(shown.heightForWidth(150), 2 * lineHeight);
+    shown.setText("Hello");
+    EXPECT_EQ(shown.shownLines(), QStringList{"Hello"});
+    EXPECT_FALSE(shown.isElided());
+    EXPECT_EQ(shown.heightForWidth(150), lineHeight);
+    shown.setText(text);
+    const QStringList narrow = shown.shownLines();
+    shown.resize(600, 100);
+    EXPECT_GT(shown.shownLines().first().size(), narrow.first().size());
+    shown.resize(150, 100);
+    EXPECT_EQ(shown.shownLines(), narrow);
+    QFont larger = shown.font();
+    larger.setPixelSize(3 * QFontInfo(larger).pixelSize());
+    shown.setFont(larger);
+    EXPECT_LT(shown.shownLines().first().size(), narrow.first().size());
+    EXPECT_EQ(shown.heightForWidth(150), 2 * QFontMetrics(larger).lineSpacing());
+}
+
 TEST(FitText, ShrinksToFitAndNeverGrows) {
     FitText text("1,234,567,890");
     QFont f = text.font();

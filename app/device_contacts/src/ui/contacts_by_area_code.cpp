@@ -16,6 +16,7 @@
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +67,17 @@ ContactsByAreaCode::ContactsByAreaCode(QList<ContactEntry> contacts, QString fol
                                .body = body},
                               std::nullopt, false, this);
     layout->addWidget(card_);
-    redraw();
+    // A closed card's chart and breakdown are made when it first opens.
+    if (card_->isOpen()) redraw();
+    else body->installEventFilter(this);
+}
+
+bool ContactsByAreaCode::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == body_->parentWidget() && !content_) {
+        redraw();
+        if (content_) watched->removeEventFilter(this);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContactsByAreaCode::setContacts(const QList<ContactEntry>& contacts) {
@@ -83,6 +94,7 @@ void ContactsByAreaCode::select(std::optional<QString> country) {
 }
 
 void ContactsByAreaCode::redraw() {
+    if (!content_ && !card_->isOpen()) return;
     if (content_) {
         content_->hide();
         content_->deleteLater();

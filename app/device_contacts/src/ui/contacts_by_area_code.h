@@ -32,6 +32,9 @@ public:
     // The card's subtitle: the known regions of a single country, else the number of countries.
     static QString countWords(const ContactGeography& geography);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void redraw();
     void select(std::optional<QString> country);

@@ -244,8 +244,9 @@ QList<ContactEntry> retainedContacts(const QList<ContactEntry>& contacts, const 
 
 DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* parent)
     : QWidget(parent), parts_(std::move(parts)), folds_(VeltoFolds::instance()),
-      model_({.key = [](const ContactEntry& contact) { return contact.id; },
-              .text = [](const ContactEntry& contact) { return rowName(contact); }}) {
+      model_({.key = [](const ContactEntry* contact) { return contact->id; },
+              .text = [](const ContactEntry* contact) { return rowName(*contact); },
+              .same = [](const ContactEntry* a, const ContactEntry* b) { return *a == *b; }}) {
     const Theme& theme = Theme::of(parent);
     folds_.load();
     QVBoxLayout* column = flushColumn(this);
@@ -256,7 +257,6 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
         column->addWidget(searchField_);
     }
 
-    column->addWidget(buildWaitView(theme), 1);
     column->addWidget(buildScroll(theme), 1);
 
     connect(search_, &TextController::changed, this, &DeviceContactsList::searchChanged);
@@ -264,13 +264,15 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     if (parts_.cache)
         connect(&parts_.cache->sourceChanges(), &Listenable::changed, this,
                 [this] { startOwnedTask(this, kArea, [this] { return load(); }); });
-    redraw();
+    // A ready cache gives its contacts at once: the spinner is made only for a list that waits.
     startOwnedTask(this, kArea, [this] { return load(); });
+    if (isLoading()) redraw();
 }
 
-// The spinner while the contacts load, or what went wrong with Try again.
+// The spinner while the contacts load, or what went wrong with Try again, in place of the rows.
 QWidget* DeviceContactsList::buildWaitView(const Theme& theme) {
     waitView_ = new QWidget(this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(scroll_), waitView_, 1);
     auto* waiting = new QVBoxLayout(waitView_);
     waiting->setContentsMargins(theme.metrics.padding.page);
     waiting->setSpacing(theme.metrics.spacing.m);
@@ -289,7 +291,6 @@ QWidget* DeviceContactsList::buildWaitView(const Theme& theme) {
     waiting->addWidget(again_, 0, Qt::AlignHCenter);
     waiting->addStretch();
     return waitView_;
-
 }
 
 QScrollArea* DeviceContactsList::buildScroll(const Theme& theme) {
@@ -339,7 +340,7 @@ QWidget* DeviceContactsList::buildSection(const Theme& theme) {
     QVBoxLayout* sectionColumn = flushColumn(section);
     sectionHeader_ = new SectionHeader(parts_.sectionTitle, [this] { toggle(); }, section);
     sectionColumn->addWidget(sectionHeader_);
-    view_ = new ContactsListView([this](const QModelIndex& index) { pressAndHold(model_.at(index.row())); }, section);
+    view_ = new ContactsListView([this](const QModelIndex& index) { pressAndHold(*model_.at(index.row())); }, section);
     view_->setAccessibleName(parts_.sectionTitle);
     view_->setModel(&model_);
     view_->setFrameShape(QFrame::NoFrame);
@@ -350,11 +351,11 @@ QWidget* DeviceContactsList::buildSection(const Theme& theme) {
     view_->viewport()->setAutoFillBackground(false);
     rowHeight_ = theme.metrics.height.row + theme.metrics.spacing.s;
     const int rowHeight = rowHeight_;
-    view_->setItemDelegate(new PaintingDelegate([this](const RowPaint& paint) { paintRow(paint, model_.at(paint.index.row()), view_); },
+    view_->setItemDelegate(new PaintingDelegate([this](const RowPaint& paint) { paintRow(paint, *model_.at(paint.index.row()), view_); },
                                                 [rowHeight](const QModelIndex&, int) { return rowHeight; },
                                                 view_));
     const auto tapped = [this](const QModelIndex& index) {
-        if (index.isValid()) open(model_.at(index.row()));
+        if (index.isValid()) open(*model_.at(index.row()));
     };
     connect(view_, &QListView::clicked, this, tapped);
     connect(view_, &QListView::activated, this, tapped);
@@ -443,16 +444,22 @@ void DeviceContactsList::toggle() {
 
 void DeviceContactsList::redraw() {
     const bool waiting = !contacts_ || error_;
-    waitView_->setVisible(waiting);
+    if (waiting && !waitView_) buildWaitView(Theme::of(this));
     scroll_->setVisible(!waiting);
-    spinner_->setVisible(!error_);
-    problem_->setVisible(bool(error_));
-    problem_->setText(error_.value_or(QString()));
-    again_->setVisible(bool(error_));
+    if (waitView_) {
+        waitView_->setVisible(waiting);
+        spinner_->setVisible(!error_);
+        problem_->setVisible(bool(error_));
+        problem_->setText(error_.value_or(QString()));
+        again_->setVisible(bool(error_));
+    }
     if (waiting) return;
 
     // The keys are made for the first search: a list opened without one never reads them.
     if (!keys_ && searching()) keys_ = ContactSearchKeys::of(*contacts_);
+    // The model's rows point into the shown list: the list they point into stays until the
+    // model holds the new rows.
+    const QList<ContactEntry> before = shown_;
     std::vector<qsizetype> retained =
         retainedIndices(*contacts_, keys_ ? *keys_ : ContactSearchKeys(), query(), parts_.onlyWithNumbers, parts_.order);
     const bool changed = !retainedKnown_ || retained != retained_;
@@ -488,8 +495,13 @@ void DeviceContactsList::redraw() {
     sectionHeader_->show(int(shown_.size()), open);
     view_->setVisible(open);
     filler_->setVisible(any);
-    // Read through const iterators: the header may share the list, which must not detach.
-    if (changed) model_.setSnapshot(std::vector<ContactEntry>(shown_.cbegin(), shown_.cend()));
+    if (changed) {
+        // Read through const iterators: the list is shared, and must not detach under the rows.
+        std::vector<const ContactEntry*> rows;
+        rows.reserve(size_t(shown_.size()));
+        for (auto at = shown_.cbegin(); at != shown_.cend(); ++at) rows.push_back(&*at);
+        model_.setSnapshot(std::move(rows));
+    }
     view_->setFixedHeight(std::max(1, int(shown_.size()) * rowHeight_));
 }
 

@@ -116,7 +116,8 @@ private:
     QSet<QString> searchToggles_;
     QList<ContactEntry> shown_;
 
-    SnapshotModel<ContactEntry> model_;
+    // The rows of shown_, which holds them.
+    SnapshotModel<const ContactEntry*> model_;
     QWidget* waitView_ = nullptr;
     QWidget* spinner_ = nullptr;
     QLabel* problem_ = nullptr;

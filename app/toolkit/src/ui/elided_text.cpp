@@ -12,6 +12,7 @@ ElidedText::ElidedText(QString text, int maxLines, QWidget* parent)
 
 void ElidedText::setText(QString text) {
     text_ = std::move(text);
+    laidOut_.clear();
     setAccessibleName(text_);
     updateGeometry();
     update();
@@ -27,6 +28,17 @@ QStringList ElidedText::linesFor(int width, bool* cut) const {
     QStringList lines;
     if (cut) *cut = false;
     if (width <= 0) return lines;
+    if (font() != laidOutFont_ || logicalDpiY() != laidOutDpi_) {
+        laidOut_.clear();
+        laidOutFont_ = font();
+        laidOutDpi_ = logicalDpiY();
+    }
+    for (const LaidOut& known : laidOut_) {
+        if (known.width != width) continue;
+        if (cut) *cut = known.cut;
+        return known.lines;
+    }
+    bool shortened = false;
     QString plain = text_;
     plain.replace('\n', QChar::LineSeparator);
     QTextLayout layout(plain, font());
@@ -37,13 +49,17 @@ QStringList ElidedText::linesFor(int width, bool* cut) const {
             // The last allowed line takes the whole rest and is cut to the width.
             QString rest = plain.mid(line.textStart()).replace(QChar::LineSeparator, ' ');
             QString shown = fontMetrics().elidedText(rest, Qt::ElideRight, width);
-            if (cut) *cut = shown != rest;
+            shortened = shown != rest;
             lines << shown;
             break;
         }
         lines << plain.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed();
     }
     layout.endLayout();
+    if (cut) *cut = shortened;
+    constexpr size_t kKeptWidths = 4;
+    if (laidOut_.size() == kKeptWidths) laidOut_.erase(laidOut_.begin());
+    laidOut_.push_back({width, lines, shortened});
     return lines;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // A text that wraps and is cut with "…" after a given number of lines. The full text stays in
 // text() and is what accessibility reads; shownLines() is what is drawn.
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <vector>
 
 namespace velto {
 
@@ -31,6 +34,16 @@ private:
     QStringList linesFor(int width, bool* cut = nullptr) const;
     QString text_;
     int maxLines_;
+    // The lines at the last few widths asked for, with the font and the screen's resolution they
+    // were laid out in: a layout asks the height of one width several times over.
+    struct LaidOut {
+        int width;
+        QStringList lines;
+        bool cut;
+    };
+    mutable std::vector<LaidOut> laidOut_;
+    mutable QFont laidOutFont_;
+    mutable int laidOutDpi_ = 0;
 };
 
 }  // namespace velto
