@@ -17,14 +17,20 @@ const QString VeltoE2e::magic = QStringLiteral("BWE2E1 ");
 
 namespace {
 
-int base64Value(char16_t c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-' || c == '+') return 62;
-    if (c == '_' || c == '/') return 63;
-    return -1;
-}
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr quint8 notBase64 = 0xFF;
+
+// Each Latin-1 character's six bits, in both alphabets; notBase64 for any other.
+constexpr std::array<quint8, 256> base64Values = [] {
+    std::array<quint8, 256> values{};
+    values.fill(notBase64);
+    for (int i = 0; i < 64; ++i) values[std::size_t(quint8(base64Alphabet[i]))] = quint8(i);
+    values['+'] = 62;
+    values['/'] = 63;
+    return values;
+}();
+
+quint32 base64Value(char16_t c) { return c < base64Values.size() ? base64Values[c] : notBase64; }
 
 ImportedKeys::Shared importSender(const DeviceKeyPair& pair) {
     ImportedKeys::Shared key = ImportedKeys::shared().pair(pair.publicKey(), pair.privateKey());
@@ -83,8 +89,28 @@ std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, 
 
 }  // namespace
 
+// Both work a group of three bytes, four characters, at a time: sealed session frames of some
+// hundred kilobytes pass through them many times a second.
 QString VeltoE2e::b64(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const auto* from = reinterpret_cast<const quint8*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const qsizetype whole = size / 3 * 3;
+    QString text(size / 3 * 4 + (size % 3 ? size % 3 + 1 : 0), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < whole; i += 3, to += 4) {
+        const quint32 bits = quint32(from[i]) << 16 | quint32(from[i + 1]) << 8 | from[i + 2];
+        to[0] = char16_t(base64Alphabet[bits >> 18]);
+        to[1] = char16_t(base64Alphabet[(bits >> 12) & 63]);
+        to[2] = char16_t(base64Alphabet[(bits >> 6) & 63]);
+        to[3] = char16_t(base64Alphabet[bits & 63]);
+    }
+    if (const qsizetype left = size - whole) {
+        const quint32 bits = quint32(from[whole]) << 16 | (left == 2 ? quint32(from[whole + 1]) << 8 : 0);
+        *to++ = char16_t(base64Alphabet[bits >> 18]);
+        *to++ = char16_t(base64Alphabet[(bits >> 12) & 63]);
+        if (left == 2) *to = char16_t(base64Alphabet[(bits >> 6) & 63]);
+    }
+    return text;
 }
 
 std::optional<QByteArray> VeltoE2e::unb64(QStringView text) {
@@ -92,22 +118,29 @@ std::optional<QByteArray> VeltoE2e::unb64(QStringView text) {
     while (length > 0 && text.size() - length < 2 && text[length - 1] == u'=') --length;
     if (length < text.size() && text.size() % 4 != 0) return std::nullopt;
     if (length % 4 == 1) return std::nullopt;
-    // Written in place: a sealed body can be megabytes, and appending byte by byte is slow.
+    // The bits of a last group that fill no whole byte are dropped, as they always were.
     QByteArray out(length * 3 / 4, Qt::Uninitialized);
+    const char16_t* from = text.utf16();
     char* to = out.data();
-    quint32 bits = 0;
-    int held = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const int value = base64Value(text[i].unicode());
-        if (value < 0) return std::nullopt;
-        bits = (bits << 6) | quint32(value);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            *to++ = char((bits >> held) & 0xff);
-        }
+    const qsizetype whole = length / 4 * 4;
+    for (qsizetype i = 0; i < whole; i += 4, to += 3) {
+        const quint32 a = base64Value(from[i]), b = base64Value(from[i + 1]), c = base64Value(from[i + 2]),
+                      d = base64Value(from[i + 3]);
+        // Six-bit values never have the top bit that notBase64 has.
+        if ((a | b | c | d) & 0x80) return std::nullopt;
+        const quint32 bits = a << 18 | b << 12 | c << 6 | d;
+        to[0] = char(bits >> 16);
+        to[1] = char((bits >> 8) & 0xff);
+        to[2] = char(bits & 0xff);
     }
-    out.truncate(to - out.constData());
+    if (const qsizetype left = length - whole) {
+        const quint32 a = base64Value(from[whole]), b = base64Value(from[whole + 1]),
+                      c = left == 3 ? base64Value(from[whole + 2]) : 0;
+        if ((a | b | c) & 0x80) return std::nullopt;
+        const quint32 bits = a << 18 | b << 12 | c << 6;
+        *to++ = char(bits >> 16);
+        if (left == 3) *to = char((bits >> 8) & 0xff);
+    }
     return out;
 }
 
