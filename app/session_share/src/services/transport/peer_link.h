@@ -33,7 +33,9 @@ public:
     bool incomingClosed() const { return incomingClosed_; }
 
 signals:
-    void frameArrived(const velto::WireMessage& frame);
+    // The link's one reader may move the frame away: a frame can hold a tree of many thousands
+    // of values, and a copy of it costs more than reading it did.
+    void frameArrived(velto::WireMessage& frame);
     void errorArrived(std::exception_ptr error);
     void incomingEnded();
 

@@ -105,14 +105,14 @@ QCoro::Task<> SecurePeerLink::close() {
     if (!destroying_) endIncoming();
 }
 
-void SecurePeerLink::arrive(const WireMessage& frame) {
+void SecurePeerLink::arrive(WireMessage& frame) {
     if (!first_.isCompleted()) {
         // The waiting handshake resumes inside this call and may drop this link: nothing after.
-        first_.complete(frame);
+        first_.complete(std::move(frame));
         return;
     }
     if (!cipher_) {
-        pending_.push_back(frame);
+        pending_.push_back(std::move(frame));
         return;
     }
     open(frame);

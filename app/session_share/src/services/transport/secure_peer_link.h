@@ -44,7 +44,7 @@ public:
 private:
     explicit SecurePeerLink(std::unique_ptr<PeerLink> plain);
 
-    void arrive(const WireMessage& frame);
+    void arrive(WireMessage& frame);
     void plainFailed(std::exception_ptr error);
     void plainEnded();
     void failFirst(std::exception_ptr error);
