@@ -30,7 +30,41 @@ constexpr std::array<quint8, 256> base64Values = [] {
     return values;
 }();
 
-quint32 base64Value(char16_t c) { return c < base64Values.size() ? base64Values[c] : notBase64; }
+template <typename Char>
+quint32 base64Value(Char c) {
+    return std::size_t(c) < base64Values.size() ? base64Values[std::size_t(c)] : notBase64;
+}
+
+template <typename Char>
+std::optional<QByteArray> fromBase64(const Char* from, qsizetype size) {
+    qsizetype length = size;
+    while (length > 0 && size - length < 2 && from[length - 1] == Char('=')) --length;
+    if (length < size && size % 4 != 0) return std::nullopt;
+    if (length % 4 == 1) return std::nullopt;
+    // The bits of a last group that fill no whole byte are dropped, as they always were.
+    QByteArray out(length * 3 / 4, Qt::Uninitialized);
+    char* to = out.data();
+    const qsizetype whole = length / 4 * 4;
+    for (qsizetype i = 0; i < whole; i += 4, to += 3) {
+        const quint32 a = base64Value(from[i]), b = base64Value(from[i + 1]), c = base64Value(from[i + 2]),
+                      d = base64Value(from[i + 3]);
+        // Six-bit values never have the top bit that notBase64 has.
+        if ((a | b | c | d) & 0x80) return std::nullopt;
+        const quint32 bits = a << 18 | b << 12 | c << 6 | d;
+        to[0] = char(bits >> 16);
+        to[1] = char((bits >> 8) & 0xff);
+        to[2] = char(bits & 0xff);
+    }
+    if (const qsizetype left = length - whole) {
+        const quint32 a = base64Value(from[whole]), b = base64Value(from[whole + 1]),
+                      c = left == 3 ? base64Value(from[whole + 2]) : 0;
+        if ((a | b | c) & 0x80) return std::nullopt;
+        const quint32 bits = a << 18 | b << 12 | c << 6;
+        *to++ = char(bits >> 16);
+        if (left == 3) *to = char((bits >> 8) & 0xff);
+    }
+    return out;
+}
 
 ImportedKeys::Shared importSender(const DeviceKeyPair& pair) {
     ImportedKeys::Shared key = ImportedKeys::shared().pair(pair.publicKey(), pair.privateKey());
@@ -113,35 +147,10 @@ QString VeltoE2e::b64(const QByteArray& bytes) {
     return text;
 }
 
-std::optional<QByteArray> VeltoE2e::unb64(QStringView text) {
-    qsizetype length = text.size();
-    while (length > 0 && text.size() - length < 2 && text[length - 1] == u'=') --length;
-    if (length < text.size() && text.size() % 4 != 0) return std::nullopt;
-    if (length % 4 == 1) return std::nullopt;
-    // The bits of a last group that fill no whole byte are dropped, as they always were.
-    QByteArray out(length * 3 / 4, Qt::Uninitialized);
-    const char16_t* from = text.utf16();
-    char* to = out.data();
-    const qsizetype whole = length / 4 * 4;
-    for (qsizetype i = 0; i < whole; i += 4, to += 3) {
-        const quint32 a = base64Value(from[i]), b = base64Value(from[i + 1]), c = base64Value(from[i + 2]),
-                      d = base64Value(from[i + 3]);
-        // Six-bit values never have the top bit that notBase64 has.
-        if ((a | b | c | d) & 0x80) return std::nullopt;
-        const quint32 bits = a << 18 | b << 12 | c << 6 | d;
-        to[0] = char(bits >> 16);
-        to[1] = char((bits >> 8) & 0xff);
-        to[2] = char(bits & 0xff);
-    }
-    if (const qsizetype left = length - whole) {
-        const quint32 a = base64Value(from[whole]), b = base64Value(from[whole + 1]),
-                      c = left == 3 ? base64Value(from[whole + 2]) : 0;
-        if ((a | b | c) & 0x80) return std::nullopt;
-        const quint32 bits = a << 18 | b << 12 | c << 6;
-        *to++ = char(bits >> 16);
-        if (left == 3) *to = char((bits >> 8) & 0xff);
-    }
-    return out;
+std::optional<QByteArray> VeltoE2e::unb64(QStringView text) { return fromBase64(text.utf16(), text.size()); }
+
+std::optional<QByteArray> VeltoE2e::unb64(QByteArrayView text) {
+    return fromBase64(reinterpret_cast<const quint8*>(text.data()), text.size());
 }
 
 QByteArray VeltoE2e::randomBytes(int count) { return crypto::randomBytes(count); }

@@ -4,6 +4,7 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <gtest/gtest.h>
@@ -70,6 +71,15 @@ std::optional<QByteArray> plainUnb64(QStringView text) {
     return out;
 }
 
+// Both readers, of the text and of its bytes where it has a byte form, read what the plain one does.
+void expectReadAsPlain(const QString& text) {
+    const std::optional<QByteArray> plain = plainUnb64(text);
+    ASSERT_EQ(VeltoE2e::unb64(text), plain) << text.toStdString();
+    const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    if (!latin1) return;
+    ASSERT_EQ(VeltoE2e::unb64(QByteArrayView(text.toLatin1())), plain) << text.toStdString();
+}
+
 TEST(e2e_codec, ReadsWhatThePlainReaderReadsAndWritesWhatQtWrites) {
     for (int length = 0; length < 100; ++length) {
         const QByteArray random = VeltoE2e::randomBytes(length);
@@ -85,7 +95,7 @@ TEST(e2e_codec, ReadsWhatThePlainReaderReadsAndWritesWhatQtWrites) {
                                  char16_t(0xff41), char16_t(0xd800)}) {
                 QString bad = text;
                 bad[at] = QChar(odd);
-                ASSERT_EQ(VeltoE2e::unb64(bad), plainUnb64(bad)) << length << " at " << at;
+                ASSERT_NO_FATAL_FAILURE(expectReadAsPlain(bad)) << length << " at " << at;
             }
     }
     // Short texts of every mix of a few telling characters: both alphabets, padding, and
@@ -96,7 +106,7 @@ TEST(e2e_codec, ReadsWhatThePlainReaderReadsAndWritesWhatQtWrites) {
         QString text;
         const int length = int(random() % 11);
         for (int i = 0; i < length; ++i) text.append(QChar(pieces[random() % std::size(pieces)]));
-        ASSERT_EQ(VeltoE2e::unb64(text), plainUnb64(text)) << text.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectReadAsPlain(text));
     }
 }
 
