@@ -56,12 +56,15 @@ std::optional<WireType> wireTypeNamed(const QString& name) {
 // more in page faults than writing it does.
 constexpr std::size_t keptBuffer = 1 << 20;
 
-QString WireMessage::encode() const {
+namespace {
+
+// The frame's UTF-8 text, in a buffer kept for the next one.
+std::string& written(const WireMessage& frame) {
     thread_local std::string out;
     out.assign("{\"t\":\"");
-    out += wireTypeName(type).toStdString();
+    out += wireTypeName(frame.type).toStdString();
     out.push_back('"');
-    for (auto it = body.begin(); it != body.end(); ++it) {
+    for (auto it = frame.body.begin(); it != frame.body.end(); ++it) {
         if (it.key() == "t") continue;
         out.push_back(',');
         wireText::writeString(out, it.key());
@@ -69,21 +72,15 @@ QString WireMessage::encode() const {
         wireText::write(out, it.value());
     }
     out.push_back('}');
-    // The text is written into a kept one too, unless a caller still holds the last one.
-    thread_local QString text;
-    if (!text.isDetached()) text = QString();
-    QStringDecoder fromUtf8(QStringConverter::Utf8);
-    text.resize(fromUtf8.requiredSpace(qsizetype(out.size())));
-    text.truncate(fromUtf8.appendToBuffer(text.data(), QByteArrayView(out.data(), qsizetype(out.size()))) - text.data());
-    if (out.capacity() > keptBuffer) std::string().swap(out);
-    if (std::size_t(text.capacity()) > keptBuffer) return std::exchange(text, QString());
-    return text;
+    return out;
 }
 
-std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    // toUtf8, not an encoder: it writes a lone surrogate as "?", as peers have always read it.
-    auto object = wireText::read(text.toUtf8());
+void dropIfLarge(std::string& out) {
+    if (out.capacity() > keptBuffer) std::string().swap(out);
+}
+
+std::optional<WireMessage> frameOf(QByteArrayView bytes) {
+    auto object = wireText::read(bytes);
     if (!object || !object->is_object()) return std::nullopt;
     const Json* name = json::member(*object, "t");
     if (!name || !name->is_string()) return std::nullopt;
@@ -91,6 +88,48 @@ std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
     if (!type) return std::nullopt;
     object->erase("t");
     return WireMessage{*type, std::move(*object)};
+}
+
+}  // namespace
+
+QString WireMessage::encode() const {
+    std::string& out = written(*this);
+    // The text is written into a kept one too, unless a caller still holds the last one.
+    thread_local QString text;
+    if (!text.isDetached()) text = QString();
+    QStringDecoder fromUtf8(QStringConverter::Utf8);
+    text.resize(fromUtf8.requiredSpace(qsizetype(out.size())));
+    text.truncate(fromUtf8.appendToBuffer(text.data(), QByteArrayView(out.data(), qsizetype(out.size()))) - text.data());
+    dropIfLarge(out);
+    if (std::size_t(text.capacity()) > keptBuffer) return std::exchange(text, QString());
+    return text;
+}
+
+QByteArray WireMessage::encodeUtf8() const {
+    std::string& out = written(*this);
+    QByteArray bytes(out.data(), qsizetype(out.size()));
+    dropIfLarge(out);
+    return bytes;
+}
+
+QString WireMessage::sealedText(QByteArrayView base64) {
+    static constexpr QLatin1StringView head("{\"t\":\"sealed\",\"c\":\"");
+    static constexpr QLatin1StringView tail("\"}");
+    QString text;
+    text.reserve(head.size() + base64.size() + tail.size());
+    text.append(head).append(QLatin1StringView(base64)).append(tail);
+    return text;
+}
+
+std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    // toUtf8, not an encoder: it writes a lone surrogate as "?", as peers have always read it.
+    return frameOf(text.toUtf8());
+}
+
+std::optional<WireMessage> WireMessage::tryParseUtf8(QByteArrayView text) {
+    // Nothing but spaces is no JSON either, so it needs no check of its own here.
+    return frameOf(text);
 }
 
 WireMessage WireMessage::taggedFrom(const QString& id) const {

@@ -7,6 +7,8 @@
 #include "session_share/src/models/story_prompt.h"
 #include "toolkit_core/src/json_value.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -61,8 +63,15 @@ struct WireMessage {
     Json body = Json::object();  // never holds "t"
 
     QString encode() const;
+    // The same text in UTF-8, for what seals it.
+    QByteArray encodeUtf8() const;
+    // The text of a sealed frame whose "c" is `base64`, which needs no escapes, as
+    // sealed(…).encode() writes it, without the frame's tree.
+    static QString sealedText(QByteArrayView base64);
     // None for anything that is not a frame of a known type; never throws.
     static std::optional<WireMessage> tryParse(const QString& text);
+    // The same for well-formed UTF-8, as an opened frame is.
+    static std::optional<WireMessage> tryParseUtf8(QByteArrayView text);
     // A copy whose "from" is `id`; this frame keeps its own.
     WireMessage taggedFrom(const QString& id) const;
     QString toString() const;

@@ -71,6 +71,24 @@ TEST(WireMessage, EncodeWritesWhatTheLibraryWrites) {
         Json whole = Json::object({{"t", "message"}});
         for (auto it = frame.body.begin(); it != frame.body.end(); ++it) whole[it.key()] = it.value();
         EXPECT_EQ(frame.encode(), QString::fromUtf8(json::dump(whole))) << odd.substr(0, 40);
+        EXPECT_EQ(frame.encodeUtf8(), frame.encode().toUtf8()) << odd.substr(0, 40);
+    }
+    // A sealed frame's text written straight from its base64 is the one its maker gives.
+    for (const QByteArray& base64 : {QByteArray(), QByteArray("AZaz09-_"), QByteArray(400 * 1000, 'Q')})
+        EXPECT_EQ(WireMessage::sealedText(base64), WireMessage::sealed(QString::fromLatin1(base64)).encode());
+}
+
+// Frames read from their UTF-8 bytes are the frames read from their text, and the same bytes
+// that are no frame are none.
+TEST(WireMessage, ParseOfUtf8ReadsWhatParseOfTheTextReads) {
+    const QByteArray bytes[] = {
+        R"({"t":"message","text":"caf\u00e9 \"x\""})", "\xEF\xBB\xBF{\"t\":\"ping\"}", R"(  {"z":1,"t":"ping","a":{"b":[true]}} )",
+        R"({"t":"digest","from":"p1","hashes":["a","b"]})", "", "   \n", "{", "[]", R"({"t":5})", R"({"t":"ping"} x)",
+        R"({"t":"ping","t":"pong"})", R"({"t":"labels","labels":{"b":"B","a":"A"}})",
+    };
+    for (const QByteArray& text : bytes) {
+        const std::optional<WireMessage> fromBytes = WireMessage::tryParseUtf8(text);
+        EXPECT_EQ(fromBytes, WireMessage::tryParse(QString::fromUtf8(text))) << text.toStdString();
     }
 }
 
