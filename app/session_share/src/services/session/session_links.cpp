@@ -112,7 +112,7 @@ void SessionLinks::broadcast(const SessionFrame& frame, const QString& except) {
     std::optional<QByteArray> text;
     for (auto it = links_.cbegin(); it != links_.cend(); ++it) {
         if (it.key() == except) continue;
-        if (!text) text = frame.wire().encodeUtf8();
+        if (!text) text = frame.encodeUtf8();
         it.value()->sendEncoded(*text);
     }
 }
