@@ -25,12 +25,21 @@ const Byte* plainUntil(const Byte* at, const Byte* end) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i space = _mm_set1_epi8(0x20);
-    while (end - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto oddIn = [&](const Byte* from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         // Signed, so bytes above 0x7F count as below the space too.
-        const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                         _mm_cmplt_epi8(bytes, space));
-        if (const int mask = _mm_movemask_epi8(odd)) return at + __builtin_ctz(unsigned(mask));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                            _mm_cmplt_epi8(bytes, space));
+    };
+    // Long plain runs (a large text, a sealed frame's base64) go sixty-four bytes a step; the
+    // step that holds an odd byte is looked at again sixteen at a time.
+    while (end - at >= 64) {
+        const __m128i odd = _mm_or_si128(_mm_or_si128(oddIn(at), oddIn(at + 16)), _mm_or_si128(oddIn(at + 32), oddIn(at + 48)));
+        if (_mm_movemask_epi8(odd)) break;
+        at += 64;
+    }
+    while (end - at >= 16) {
+        if (const int mask = _mm_movemask_epi8(oddIn(at))) return at + __builtin_ctz(unsigned(mask));
         at += 16;
     }
 #endif
