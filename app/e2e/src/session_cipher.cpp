@@ -30,8 +30,7 @@ std::optional<QString> SessionCipher::unlock(const QString& sealed) {
 QByteArray SessionCipher::lockUtf8(QByteArrayView frame) {
     const quint64 count = sent_++;
     const QByteArray plain = QByteArray::fromRawData(frame.data(), frame.size());
-    return VeltoE2e::seal(sendKey_, nonce(count), plain, labels::bytes(labels::frame))
-        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return VeltoE2e::b64Bytes(VeltoE2e::seal(sendKey_, nonce(count), plain, labels::bytes(labels::frame)));
 }
 
 std::optional<QByteArray> SessionCipher::unlockUtf8(QByteArrayView sealed) {

@@ -10,6 +10,8 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <array>
+#include <type_traits>
+#include <utility>
 
 namespace velto {
 
@@ -121,31 +123,37 @@ std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, 
     return plaintext;
 }
 
-}  // namespace
-
-// Both work a group of three bytes, four characters, at a time: sealed session frames of some
-// hundred kilobytes pass through them many times a second.
-QString VeltoE2e::b64(const QByteArray& bytes) {
+// Both ways work a group of three bytes, four characters, at a time: sealed session frames of
+// some hundred kilobytes pass through them many times a second.
+template <typename Text>
+Text toBase64(const QByteArray& bytes) {
+    using Char = std::remove_reference_t<decltype(*std::declval<Text&>().data())>;
     const auto* from = reinterpret_cast<const quint8*>(bytes.constData());
     const qsizetype size = bytes.size();
     const qsizetype whole = size / 3 * 3;
-    QString text(size / 3 * 4 + (size % 3 ? size % 3 + 1 : 0), Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(text.data());
+    Text text(size / 3 * 4 + (size % 3 ? size % 3 + 1 : 0), Qt::Uninitialized);
+    Char* to = text.data();
     for (qsizetype i = 0; i < whole; i += 3, to += 4) {
         const quint32 bits = quint32(from[i]) << 16 | quint32(from[i + 1]) << 8 | from[i + 2];
-        to[0] = char16_t(base64Alphabet[bits >> 18]);
-        to[1] = char16_t(base64Alphabet[(bits >> 12) & 63]);
-        to[2] = char16_t(base64Alphabet[(bits >> 6) & 63]);
-        to[3] = char16_t(base64Alphabet[bits & 63]);
+        to[0] = Char(base64Alphabet[bits >> 18]);
+        to[1] = Char(base64Alphabet[(bits >> 12) & 63]);
+        to[2] = Char(base64Alphabet[(bits >> 6) & 63]);
+        to[3] = Char(base64Alphabet[bits & 63]);
     }
     if (const qsizetype left = size - whole) {
         const quint32 bits = quint32(from[whole]) << 16 | (left == 2 ? quint32(from[whole + 1]) << 8 : 0);
-        *to++ = char16_t(base64Alphabet[bits >> 18]);
-        *to++ = char16_t(base64Alphabet[(bits >> 12) & 63]);
-        if (left == 2) *to = char16_t(base64Alphabet[(bits >> 6) & 63]);
+        *to++ = Char(base64Alphabet[bits >> 18]);
+        *to++ = Char(base64Alphabet[(bits >> 12) & 63]);
+        if (left == 2) *to = Char(base64Alphabet[(bits >> 6) & 63]);
     }
     return text;
 }
+
+}  // namespace
+
+QString VeltoE2e::b64(const QByteArray& bytes) { return toBase64<QString>(bytes); }
+
+QByteArray VeltoE2e::b64Bytes(const QByteArray& bytes) { return toBase64<QByteArray>(bytes); }
 
 std::optional<QByteArray> VeltoE2e::unb64(QStringView text) { return fromBase64(text.utf16(), text.size()); }
 

@@ -52,6 +52,8 @@ public:
 
     // base64url without "="; the reader takes both alphabets, padded or not.
     static QString b64(const QByteArray& bytes);
+    // The same as ASCII bytes.
+    static QByteArray b64Bytes(const QByteArray& bytes);
     static std::optional<QByteArray> unb64(QStringView text);
     // The same for a text held as bytes (ASCII, as base64 is).
     static std::optional<QByteArray> unb64(QByteArrayView text);

@@ -87,6 +87,7 @@ TEST(e2e_codec, ReadsWhatThePlainReaderReadsAndWritesWhatQtWrites) {
         ASSERT_EQ(text, QString::fromLatin1(random.toBase64(QByteArray::Base64UrlEncoding |
                                                              QByteArray::OmitTrailingEquals)))
             << length;
+        ASSERT_EQ(VeltoE2e::b64Bytes(random), text.toLatin1()) << length;
         const QString standard = QString::fromLatin1(random.toBase64());
         EXPECT_EQ(VeltoE2e::unb64(standard), random) << length;
         // One odd character at each place of the text, in a whole group and in the last one.
