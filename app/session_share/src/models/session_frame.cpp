@@ -63,23 +63,6 @@ SessionFrame friendFrame(const WireMessage& wire) {
                                      .userId = in.userId()};
 }
 
-// A text as the makers put it in a frame (its toStdString), written as the wire writes it.
-// Digests and most names are ASCII, which needs no UTF-8 copy of its own.
-void putText(std::string& out, const QString& text) {
-    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype size = text.size();
-    qsizetype ascii = 0;
-    while (ascii < size && at[ascii] < 0x80) ++ascii;
-    if (ascii < size) {
-        wireText::writeString(out, text.toStdString());
-        return;
-    }
-    thread_local std::string narrow;
-    narrow.resize(std::size_t(size));
-    for (qsizetype i = 0; i < size; ++i) narrow[std::size_t(i)] = char(at[i]);
-    wireText::writeString(out, narrow);
-}
-
 }  // namespace
 
 QByteArray SessionFrame::encodeUtf8() const {
@@ -88,24 +71,11 @@ QByteArray SessionFrame::encodeUtf8() const {
     if (!digest && !labels) return wire().encodeUtf8();
     thread_local std::string out;
     out.assign(digest ? R"({"t":"digest","from":)" : R"({"t":"labels","from":)");
-    putText(out, digest ? digest->from : labels->from);
-    if (digest) {
-        out.append(R"(,"hashes":[)");
-        for (qsizetype i = 0; i < digest->hashes.size(); ++i) {
-            if (i > 0) out.push_back(',');
-            putText(out, digest->hashes[i]);
-        }
-        out.append("]}");
-    } else {
-        out.append(R"(,"labels":{)");
-        for (auto it = labels->labels.cbegin(); it != labels->labels.cend(); ++it) {
-            if (it != labels->labels.cbegin()) out.push_back(',');
-            putText(out, it.key());
-            out.push_back(':');
-            putText(out, it.value());
-        }
-        out.append("}}");
-    }
+    wireText::writeString(out, (digest ? digest->from : labels->from).toStdString());
+    static const QStringList noHashes;
+    static const QMap<QString, QString> noLabels;
+    wireText::writeTexts(out, digest != nullptr, digest ? digest->hashes : noHashes, labels ? labels->labels : noLabels);
+    out.push_back('}');
     QByteArray bytes(out.data(), qsizetype(out.size()));
     if (out.capacity() > (1 << 20)) std::string().swap(out);
     return bytes;

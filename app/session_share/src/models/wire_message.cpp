@@ -23,7 +23,7 @@ const std::array<QString, wireTypeCount>& typeNames() {
     return names;
 }
 
-WireMessage made(WireType type, Json body) { return WireMessage{type, std::move(body)}; }
+WireMessage made(WireType type, Json body) { return WireMessage{type, std::move(body), nullptr}; }
 
 void putText(Json& body, const char* key, const QString& value) { body[key] = json::fromText(value); }
 
@@ -71,6 +71,7 @@ std::string& written(const WireMessage& frame) {
         out.push_back(':');
         wireText::write(out, it.value());
     }
+    if (frame.texts) wireText::writeTexts(out, frame.type == WireType::digest, frame.texts->hashes, frame.texts->labels);
     out.push_back('}');
     return out;
 }
@@ -87,7 +88,7 @@ std::optional<WireMessage> frameOf(QByteArrayView bytes) {
     auto type = wireTypeNamed(json::toText(*name));
     if (!type) return std::nullopt;
     object->erase("t");
-    return WireMessage{*type, std::move(*object)};
+    return WireMessage{*type, std::move(*object), nullptr};
 }
 
 }  // namespace
@@ -128,8 +129,28 @@ std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
 }
 
 std::optional<WireMessage> WireMessage::tryParseUtf8(QByteArrayView text) {
+    if (auto texts = wireText::readTexts(text)) {
+        Json body = Json::object();
+        body["from"] = std::move(texts->from);
+        return WireMessage{texts->digest ? WireType::digest : WireType::labels, std::move(body),
+                           std::make_shared<const WireTexts>(WireTexts{std::move(texts->hashes), std::move(texts->labels)})};
+    }
     // Nothing but spaces is no JSON either, so it needs no check of its own here.
     return frameOf(text);
+}
+
+Json WireMessage::wholeBody() const {
+    if (!texts) return body;
+    Json whole = body;
+    if (type == WireType::digest) whole["hashes"] = textList(texts->hashes);
+    else whole["labels"] = labels(texts->labels, QString()).body["labels"];
+    return whole;
+}
+
+bool WireMessage::operator==(const WireMessage& other) const {
+    if (type != other.type) return false;
+    if (!texts && !other.texts) return body == other.body;
+    return wholeBody() == other.wholeBody();
 }
 
 WireMessage WireMessage::taggedFrom(const QString& id) const {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -58,9 +59,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The many texts of a digest frame's "hashes" or a labels frame's "labels", read straight from
+// the frame's text without a tree of them.
+struct WireTexts {
+    QStringList hashes;
+    QMap<QString, QString> labels;
+};
+
 struct WireMessage {
     WireType type = WireType::ping;
     Json body = Json::object();  // never holds "t"
+    // Set only by tryParseUtf8, for a digest or labels frame written as this system writes them;
+    // `body` then holds its "from" alone, and its texts are here. WireReader reads either form.
+    std::shared_ptr<const WireTexts> texts{};
 
     QString encode() const;
     // The same text in UTF-8, for what seals it.
@@ -114,7 +125,10 @@ struct WireMessage {
     static const WireMessage& ping();
     static const WireMessage& pong();
 
-    bool operator==(const WireMessage&) const = default;
+    // Frames with their texts read straight equal those with them in the body.
+    bool operator==(const WireMessage& other) const;
+    // The body with the texts in it, whichever way the frame was read.
+    Json wholeBody() const;
 };
 
 }  // namespace velto

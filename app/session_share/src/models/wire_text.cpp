@@ -356,4 +356,123 @@ std::optional<Json> read(QByteArrayView bytes) {
     return json::parse(bytes.toByteArray());
 }
 
+namespace {
+
+// Reads a frame of digests or labels from `at`: each step either moves on or gives up.
+class TextsReader {
+public:
+    TextsReader(const char* at, const char* end)
+        : at_(reinterpret_cast<const Byte*>(at)), end_(reinterpret_cast<const Byte*>(end)) {}
+
+    bool take(std::string_view expected) {
+        if (std::size_t(end_ - at_) < expected.size() || std::memcmp(at_, expected.data(), expected.size()) != 0)
+            return false;
+        at_ += expected.size();
+        return true;
+    }
+    bool takeByte(Byte expected) {
+        if (at_ == end_ || *at_ != expected) return false;
+        ++at_;
+        return true;
+    }
+    bool atByte(Byte expected) const { return at_ < end_ && *at_ == expected; }
+    bool atEnd() const { return at_ == end_; }
+
+    // A quoted plain text: ASCII from the space up, nothing escaped.
+    std::optional<std::string_view> plain() {
+        if (!takeByte('"')) return std::nullopt;
+        const Byte* start = at_;
+        const Byte* stop = plainUntil(at_, end_);
+        if (stop == end_ || *stop != '"') return std::nullopt;
+        at_ = stop + 1;
+        return std::string_view(reinterpret_cast<const char*>(start), std::size_t(stop - start));
+    }
+
+private:
+    const Byte* at_;
+    const Byte* end_;
+};
+
+QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+bool readHashes(TextsReader& in, QStringList& hashes) {
+    if (in.takeByte(']')) return true;
+    for (;;) {
+        auto hash = in.plain();
+        if (!hash) return false;
+        hashes.append(latin1(*hash));
+        if (in.takeByte(']')) return true;
+        if (!in.takeByte(',')) return false;
+    }
+}
+
+bool readLabels(TextsReader& in, QMap<QString, QString>& labels) {
+    if (in.takeByte('}')) return true;
+    std::string_view last;
+    for (bool first = true;; first = false) {
+        auto key = in.plain();
+        if (!key || (!first && *key <= last) || !in.takeByte(':')) return false;
+        auto name = in.plain();
+        if (!name) return false;
+        // In rising order, so each goes in at the end; ASCII keys sort the same as texts.
+        labels.insert(labels.cend(), latin1(*key), latin1(*name));
+        last = *key;
+        if (in.takeByte('}')) return true;
+        if (!in.takeByte(',')) return false;
+    }
+}
+
+// A text as the frame makers put it in (its toStdString), written as the wire writes it. Digests
+// and most names are ASCII, which needs no UTF-8 copy of its own.
+void putText(std::string& out, const QString& text) {
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype ascii = 0;
+    while (ascii < size && at[ascii] < 0x80) ++ascii;
+    if (ascii < size) {
+        writeString(out, text.toStdString());
+        return;
+    }
+    thread_local std::string narrow;
+    narrow.resize(std::size_t(size));
+    for (qsizetype i = 0; i < size; ++i) narrow[std::size_t(i)] = char(at[i]);
+    writeString(out, narrow);
+}
+
+}  // namespace
+
+std::optional<FrameTexts> readTexts(QByteArrayView bytes) {
+    TextsReader in(bytes.data(), bytes.data() + bytes.size());
+    FrameTexts texts;
+    if (in.take(R"({"t":"digest","from":)")) texts.digest = true;
+    else if (!in.take(R"({"t":"labels","from":)")) return std::nullopt;
+    auto from = in.plain();
+    if (!from) return std::nullopt;
+    texts.from = std::string(*from);
+    const bool read = texts.digest ? in.take(R"(,"hashes":[)") && readHashes(in, texts.hashes)
+                                   : in.take(R"(,"labels":{)") && readLabels(in, texts.labels);
+    if (!read || !in.takeByte('}') || !in.atEnd()) return std::nullopt;
+    return texts;
+}
+
+void writeTexts(std::string& out, bool digest, const QStringList& hashes, const QMap<QString, QString>& labels) {
+    if (digest) {
+        out.append(R"(,"hashes":[)");
+        for (qsizetype i = 0; i < hashes.size(); ++i) {
+            if (i > 0) out.push_back(',');
+            putText(out, hashes[i]);
+        }
+        out.push_back(']');
+        return;
+    }
+    out.append(R"(,"labels":{)");
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        if (it != labels.cbegin()) out.push_back(',');
+        putText(out, it.key());
+        out.push_back(':');
+        putText(out, it.value());
+    }
+    out.push_back('}');
+}
+
 }  // namespace velto::wireText

@@ -1,6 +1,7 @@
 #include "session_share/src/models/wire_message.h"
 
 #include "platform/src/json.h"
+#include "session_share/src/models/session_frame.h"
 #include "session_share/src/models/wire_reader.h"
 
 #include <QElapsedTimer>
@@ -79,16 +80,47 @@ TEST(WireMessage, EncodeWritesWhatTheLibraryWrites) {
 }
 
 // Frames read from their UTF-8 bytes are the frames read from their text, and the same bytes
-// that are no frame are none.
+// that are no frame are none. Digest and labels frames as this system writes them are read
+// straight into their texts, and read, write and decode as those from the tree do.
 TEST(WireMessage, ParseOfUtf8ReadsWhatParseOfTheTextReads) {
-    const QByteArray bytes[] = {
-        R"({"t":"message","text":"caf\u00e9 \"x\""})", "\xEF\xBB\xBF{\"t\":\"ping\"}", R"(  {"z":1,"t":"ping","a":{"b":[true]}} )",
-        R"({"t":"digest","from":"p1","hashes":["a","b"]})", "", "   \n", "{", "[]", R"({"t":5})", R"({"t":"ping"} x)",
-        R"({"t":"ping","t":"pong"})", R"({"t":"labels","labels":{"b":"B","a":"A"}})",
+    struct Case {
+        QByteArray text;
+        bool straight = false;
     };
-    for (const QByteArray& text : bytes) {
-        const std::optional<WireMessage> fromBytes = WireMessage::tryParseUtf8(text);
-        EXPECT_EQ(fromBytes, WireMessage::tryParse(QString::fromUtf8(text))) << text.toStdString();
+    const Case cases[] = {
+        {R"({"t":"message","text":"caf\u00e9 \"x\""})"}, {"\xEF\xBB\xBF{\"t\":\"ping\"}"},
+        {R"(  {"z":1,"t":"ping","a":{"b":[true]}} )"}, {""}, {"   \n"}, {"{"}, {"[]"}, {R"({"t":5})"},
+        {R"({"t":"ping"} x)"}, {R"({"t":"ping","t":"pong"})"},
+        {R"({"t":"digest","from":"p1","hashes":["a","b","a"]})", true}, {R"({"t":"digest","from":"","hashes":[]})", true},
+        {R"({"t":"labels","from":"p1","labels":{"a":"Ann","b":"Bo B"}})", true}, {R"({"t":"labels","from":"p1","labels":{}})", true},
+        {"{\"t\":\"labels\",\"from\":\"p1\",\"labels\":{\"a\":\"A\x7f\"}}", true},
+        {R"({"t":"labels","from":"p1","labels":{"b":"B","a":"A"}})"}, {R"({"t":"labels","from":"p1","labels":{"a":"A","a":"B"}})"},
+        {R"({"t":"digest","from":"p1","hashes":["a\"b"]})"}, {"{\"t\":\"digest\",\"from\":\"p1\",\"hashes\":[\"caf\xc3\xa9\"]}"},
+        {R"({"t":"digest", "from":"p1","hashes":["a"]})"}, {R"({"t":"digest","from":"p1","hashes":["a"]} )"},
+        {R"({"t":"digest","hashes":["a"],"from":"p1"})"}, {R"({"t":"digest","from":"p1","hashes":["a"],"x":1})"},
+        {R"({"t":"digest","from":"p1","hashes":["a",1]})"}, {R"({"t":"digest","from":5,"hashes":[]})"},
+        {R"({"t":"digest","from":"p1","hashes":["a")"}, {R"({"t":"labels","from":"p1","labels":{"a":5}})"},
+        {R"({"t":"digest","from":"p1"})"},
+    };
+    const auto decoded = [](const WireMessage& frame) -> std::optional<SessionFrame> {
+        try {
+            return SessionFrame::decode(frame);
+        } catch (const WireFrameError&) {
+            return std::nullopt;
+        }
+    };
+    for (const Case& c : cases) {
+        const std::string where = c.text.toStdString();
+        const std::optional<WireMessage> straight = WireMessage::tryParseUtf8(c.text);
+        const std::optional<WireMessage> tree = WireMessage::tryParse(QString::fromUtf8(c.text));
+        ASSERT_EQ(straight, tree) << where;
+        if (!tree) continue;
+        EXPECT_EQ(bool(straight->texts), c.straight) << where;
+        EXPECT_EQ(straight->encodeUtf8(), tree->encodeUtf8()) << where;
+        EXPECT_EQ(straight->taggedFrom("p9").encodeUtf8(), tree->taggedFrom("p9").encodeUtf8()) << where;
+        EXPECT_EQ(decoded(*straight), decoded(*tree)) << where;
+        for (const char* key : {"from", "hashes", "labels"})
+            EXPECT_EQ(WireReader(*straight).has(key), WireReader(*tree).has(key)) << where << " " << key;
     }
 }
 
