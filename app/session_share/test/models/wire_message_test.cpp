@@ -267,6 +267,37 @@ TEST(WireMessage, ALabelsFrameOfTenThousandCostsAboutWhatItsDigestFrameDoes) {
     EXPECT_LT(labelsFrame, 5 * digestFrame) << "labels " << labelsFrame / 1000 << " us, digests " << digestFrame / 1000 << " us";
 }
 
+// An opened labels frame of 10,000 names becomes its record at about the cost of taking the map
+// out of a tree already made: the text is read with no tree of the names between.
+TEST(WireMessage, ALabelsFrameOfTenThousandReadsAtAboutTheCostOfItsMap) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of reading a labels frame is measured in optimised builds";
+#endif
+    QMap<QString, QString> labels;
+    for (int i = 0; i < 10000; ++i)
+        labels.insert(QStringLiteral("d%1aaaaaaaaaaaaaaaaaaa==").arg(i, 5, 10, QChar(u'0')), QStringLiteral("Person %1").arg(i));
+    const QByteArray text = SessionFrame(SessionFrame::Labels{.from = "p1", .labels = labels}).encodeUtf8();
+    const auto leastNanos = [](const auto& work) {
+        qint64 least = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer started;
+            started.start();
+            work();
+            least = std::min(least, started.nsecsElapsed());
+        }
+        return least;
+    };
+    // The floor: the map taken out of a tree already made, as reading did before it read straight.
+    const WireMessage made = WireMessage::labels(labels, "p1");
+    const qint64 fromTree = leastNanos([&] { EXPECT_EQ(WireReader(made).labels().size(), 10000); });
+    const qint64 read = leastNanos([&] {
+        const auto record = std::get<SessionFrame::Labels>(SessionFrame::decode(*WireMessage::tryParseUtf8(text)).kind);
+        EXPECT_EQ(record.labels.size(), 10000);
+    });
+    // Read through a tree, as before, it costs 3.6 to 4.6 times the floor.
+    EXPECT_LT(read, 5 * fromTree / 2) << "read " << read / 1000 << " us, from the tree " << fromTree / 1000 << " us";
+}
+
 TEST(MemberInfo, WritesIdsOnlyAboveZeroAndReadsLeniently) {
     EXPECT_EQ(json::dump(MemberInfo{"p1", "Ann", false, true, 0, 0}.toJson()),
               QByteArray(R"({"id":"p1","name":"Ann","shareNames":false,"remember":true})"));
