@@ -380,20 +380,38 @@ public:
 
     // A quoted plain text: ASCII from the space up, nothing escaped.
     std::optional<std::string_view> plain() {
+        bool wide = false;
+        return quoted(false, wide);
+    }
+    // The same, where well-formed UTF-8 may stand too (a name); `wide` says whether it did.
+    std::optional<std::string_view> plainOrUtf8(bool& wide) { return quoted(true, wide); }
+
+private:
+    std::optional<std::string_view> quoted(bool utf8, bool& wide) {
         if (!takeByte('"')) return std::nullopt;
         const Byte* start = at_;
         const Byte* stop = plainUntil(at_, end_);
+        while (utf8 && stop < end_ && *stop >= 0x80) {
+            const int length = sequenceLength(stop, end_);
+            if (length == 0) return std::nullopt;
+            wide = true;
+            stop = plainUntil(stop + length, end_);
+        }
         if (stop == end_ || *stop != '"') return std::nullopt;
         at_ = stop + 1;
         return std::string_view(reinterpret_cast<const char*>(start), std::size_t(stop - start));
     }
 
-private:
+
     const Byte* at_;
     const Byte* end_;
 };
 
 QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+QString fromText(std::string_view text, bool wide) {
+    return wide ? QString::fromUtf8(text.data(), qsizetype(text.size())) : latin1(text);
+}
 
 bool readHashes(TextsReader& in, QStringList& hashes) {
     if (in.takeByte(']')) return true;
@@ -412,10 +430,11 @@ bool readLabels(TextsReader& in, QMap<QString, QString>& labels) {
     for (bool first = true;; first = false) {
         auto key = in.plain();
         if (!key || (!first && *key <= last) || !in.takeByte(':')) return false;
-        auto name = in.plain();
+        bool wide = false;
+        auto name = in.plainOrUtf8(wide);
         if (!name) return false;
         // In rising order, so each goes in at the end; ASCII keys sort the same as texts.
-        labels.insert(labels.cend(), latin1(*key), latin1(*name));
+        labels.insert(labels.cend(), latin1(*key), fromText(*name, wide));
         last = *key;
         if (in.takeByte('}')) return true;
         if (!in.takeByte(',')) return false;
@@ -446,7 +465,8 @@ std::optional<FrameTexts> readTexts(QByteArrayView bytes) {
     FrameTexts texts;
     if (in.take(R"({"t":"digest","from":)")) texts.digest = true;
     else if (!in.take(R"({"t":"labels","from":)")) return std::nullopt;
-    auto from = in.plain();
+    bool wide = false;
+    auto from = in.plainOrUtf8(wide);
     if (!from) return std::nullopt;
     texts.from = std::string(*from);
     const bool read = texts.digest ? in.take(R"(,"hashes":[)") && readHashes(in, texts.hashes)

@@ -23,9 +23,9 @@ void writeString(std::string& out, const std::string& text);
 std::optional<Json> read(QByteArrayView bytes);
 
 // A digest or labels frame as this system writes it, its keys "t", "from" and "hashes" or
-// "labels" in that order, nothing between, every text plain ASCII (no escape, no byte above
-// 0x7F) and the labels' keys in rising order: read straight into its texts. None for any other
-// text, which read() then reads as JSON.
+// "labels" in that order, nothing between, no text with an escape, the digests and the labels'
+// keys plain ASCII and those keys in rising order, the sender and the names well-formed UTF-8:
+// read straight into its texts. None for any other text, which read() then reads as JSON.
 struct FrameTexts {
     bool digest = false;
     std::string from;

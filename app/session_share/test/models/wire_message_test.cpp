@@ -101,6 +101,9 @@ TEST(WireMessage, ParseOfUtf8ReadsWhatParseOfTheTextReads) {
         {R"({"t":"digest","from":"p1","hashes":["a",1]})"}, {R"({"t":"digest","from":5,"hashes":[]})"},
         {R"({"t":"digest","from":"p1","hashes":["a")"}, {R"({"t":"labels","from":"p1","labels":{"a":5}})"},
         {R"({"t":"digest","from":"p1"})"},
+        {"{\"t\":\"labels\",\"from\":\"p\xc3\xa9\",\"labels\":{\"a\":\"Jos\xc3\xa9 \xf0\x9f\x98\x80\",\"b\":\"\xe2\x9c\x93\"}}", true},
+        {"{\"t\":\"labels\",\"from\":\"p1\",\"labels\":{\"\xc3\xa9\":\"A\",\"z\":\"B\"}}"},
+        {"{\"t\":\"digest\",\"from\":\"p1\",\"hashes\":[\"\xc3\xa9\"]}"},
     };
     const auto decoded = [](const WireMessage& frame) -> std::optional<SessionFrame> {
         try {
@@ -109,6 +112,13 @@ TEST(WireMessage, ParseOfUtf8ReadsWhatParseOfTheTextReads) {
             return std::nullopt;
         }
     };
+    // Bytes that are no UTF-8 (an opened frame never is) are no frame, as the library reads them.
+    for (const QByteArray& bad : {QByteArray("{\"t\":\"labels\",\"from\":\"p1\",\"labels\":{\"a\":\"Jos\xc0\x80\"}}"),
+                                  QByteArray("{\"t\":\"labels\",\"from\":\"p1\",\"labels\":{\"a\":\"Jos\xed\xa0\x80\"}}"),
+                                  QByteArray("{\"t\":\"labels\",\"from\":\"p\xc3\",\"labels\":{}}")}) {
+        EXPECT_FALSE(WireMessage::tryParseUtf8(bad)) << bad.toStdString();
+        EXPECT_FALSE(json::parse(bad)) << bad.toStdString();
+    }
     for (const Case& c : cases) {
         const std::string where = c.text.toStdString();
         const std::optional<WireMessage> straight = WireMessage::tryParseUtf8(c.text);
