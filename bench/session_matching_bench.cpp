@@ -4,7 +4,7 @@
 // handling of one digest frame by a host with 11 such guests against the intersection alone;
 // and 12 controllers with 10,000 contacts each going from joinSession to live on loopback
 // WebSockets against the same session with one contact each, without and with everyone sharing
-// their contacts' names. Prints the five ratios.
+// their contacts' names. Prints the five ratios, and the time to live for 3, 6 and 12 devices.
 #include "local_service.h"
 #include "ratio_reporter.h"
 #include "session_share/src/services/contact_hasher.h"
@@ -189,26 +189,27 @@ void digestFrame(benchmark::State& state) {
 BENCHMARK(digestFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // range(0) contacts each; range(1) 1: everyone shares their contacts' names, so each join also
-// brings labels frames of as many names.
-void twelveToLive(benchmark::State& state) {
+// brings labels frames of as many names; range(2) devices, the host among them.
+void toLive(benchmark::State& state) {
     const int contacts = int(state.range(0));
     const bool shareNames = state.range(1) != 0;
+    const int guests = int(state.range(2)) - 1;
     std::vector<QString> cards;
-    for (int p = 0; p <= peerCount; ++p) cards.push_back(vcardOf(p, contacts));
+    for (int p = 0; p <= guests; ++p) cards.push_back(vcardOf(p, contacts));
     for (auto _ : state) {
         state.PauseTiming();
         auto host = controller(QStringLiteral("Host"), QStringLiteral("dev-host"), cards[0], shareNames);
         startTask(QStringLiteral("bench"), host->startHosting());
         runUntil([&] { return host->detailText() == QStringLiteral("Waiting for someone to scan"); });
         std::vector<std::unique_ptr<SessionController>> joined;
-        for (int p = 1; p <= peerCount; ++p)
+        for (int p = 1; p <= guests; ++p)
             joined.push_back(controller(QStringLiteral("Guest"), QStringLiteral("dev-%1").arg(p), cards[p], shareNames));
         state.ResumeTiming();
         for (auto& guest : joined) startTask(QStringLiteral("bench"), guest->joinSession(*host->code()));
         runUntil([&] {
-            if (!host->contacts().result() || host->contacts().result()->peers.size() != peerCount) return false;
+            if (!host->contacts().result() || host->contacts().result()->peers.size() != guests) return false;
             for (auto& guest : joined)
-                if (!guest->contacts().result() || guest->contacts().result()->peers.size() != peerCount) return false;
+                if (!guest->contacts().result() || guest->contacts().result()->peers.size() != guests) return false;
             return true;
         });
         state.PauseTiming();
@@ -220,14 +221,18 @@ void twelveToLive(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(twelveToLive)
-    ->Args({1, 0})
-    ->Args({contactCount, 0})
-    ->Args({1, 1})
-    ->Args({contactCount, 1})
+BENCHMARK(toLive)
+    ->Args({1, 0, 12})
+    ->Args({1, 1, 12})
+    ->ArgsProduct({{contactCount}, {0, 1}, {3, 6, 12}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+std::string toLiveKey(int contacts, bool names, int devices) {
+    return "toLive/" + std::to_string(contacts) + (names ? "/1/" : "/0/") + std::to_string(devices) +
+           "/iterations:3/real_time";
+}
 
 }  // namespace
 
@@ -245,14 +250,15 @@ int main(int argc, char** argv) {
     print("digests of 10,000 numbers / bare SHA-256", "digestAll", "sha256Floor");
     print("intersect with 11 peers / building their sets", "intersect", "buildPeerSets");
     print("one digest frame handled / the intersect alone", "digestFrame/real_time", "intersect");
-    print("12 devices to live, 10,000 contacts / one contact", "twelveToLive/10000/0/iterations:3/real_time",
-          "twelveToLive/1/0/iterations:3/real_time");
-    print("12 devices to live sharing names, 10,000 contacts / one contact", "twelveToLive/10000/1/iterations:3/real_time",
-          "twelveToLive/1/1/iterations:3/real_time");
-    for (const char* names : {"0", "1"})
-        if (const std::string key = std::string("twelveToLive/10000/") + names + "/iterations:3/real_time"; t.count(key))
-            std::printf("  12 devices to live%s: %.0f ms (goal: 3,000 ms)\n", *names == '1' ? " sharing names" : "",
-                        t[key] / 1e6);
+    print("12 devices to live, 10,000 contacts / one contact", toLiveKey(contactCount, false, 12), toLiveKey(1, false, 12));
+    print("12 devices to live sharing names, 10,000 contacts / one contact", toLiveKey(contactCount, true, 12),
+          toLiveKey(1, true, 12));
+    // How the time grows with the devices in the session.
+    for (const bool names : {false, true})
+        for (const int devices : {3, 6, 12})
+            if (const std::string key = toLiveKey(contactCount, names, devices); t.count(key))
+                std::printf("  %d devices to live%s: %.0f ms%s\n", devices, names ? " sharing names" : "", t[key] / 1e6,
+                            devices == 12 ? " (goal: 3,000 ms)" : "");
     if (t.count("digestFrame/real_time"))
         std::printf("  one digest frame handled: %.2f ms (goal: one frame, 16 ms)\n", t["digestFrame/real_time"] / 1e6);
     return 0;

@@ -1,7 +1,9 @@
 // Measures what a session link adds to moving one large frame (300 KB of text): sealed through
-// the secure link over an in-memory pair, against the cipher sealing and opening the same text
-// directly; and sent host to guest over a loopback WebSocket link, against a plain QWebSocket
-// carrying the same bytes. Prints both ratios; the chains and the link layer should add little.
+// the secure link over an in-memory pair, against the cipher sealing and opening the same frame's
+// UTF-8 directly; and sent host to guest over a loopback WebSocket link, against a plain
+// QWebSocket carrying the same text from one end to the other. The two socket runs take turns
+// frame by frame, so that both meet the same load, and their medians are compared. Prints both
+// ratios; the chains and the link layer should add little.
 #include "bench_support.h"
 #include "session_share/src/services/transport/guest_session.h"
 #include "session_share/src/services/transport/host_session.h"
@@ -10,12 +12,15 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace velto;
 
@@ -46,8 +51,9 @@ void cipherDirect(benchmark::State& state) {
     const QString key = SessionHandshake::newSessionKey();
     SessionCipher sending = hub.finish(true, key, member.publicKey());
     SessionCipher receiving = member.finish(false, key, hub.publicKey());
-    const QString text = largeFrame().encode();
-    for (auto _ : state) benchmark::DoNotOptimize(receiving.unlock(sending.lock(text)));
+    // The link seals and opens the frame's UTF-8, so the floor does too.
+    const QByteArray text = largeFrame().encodeUtf8();
+    for (auto _ : state) benchmark::DoNotOptimize(receiving.unlockUtf8(sending.lockUtf8(text)));
 }
 BENCHMARK(cipherDirect)->Unit(benchmark::kMillisecond);
 
@@ -67,6 +73,35 @@ void sealedLink(benchmark::State& state) {
 }
 BENCHMARK(sealedLink)->Unit(benchmark::kMillisecond);
 
+// Seconds per frame of each socket run, in the order taken.
+std::vector<double>& linkTimes() {
+    static std::vector<double> times;
+    return times;
+}
+std::vector<double>& plainTimes() {
+    static std::vector<double> times;
+    return times;
+}
+
+double median(std::vector<double> times) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+template <typename Send>
+double secondsToArrive(const int& arrived, Send send) {
+    const int before = arrived;
+    QElapsedTimer took;
+    took.start();
+    send();
+    runUntil([&] { return arrived > before; });
+    return double(took.nsecsElapsed()) / 1e9;
+}
+
+// Each iteration sends the frame once over the link and once, as its text, over the plain
+// socket, in turns of which goes first; the time of an iteration is the link's.
 void webSocketLink(benchmark::State& state) {
     std::unique_ptr<HostSession> host =
         waitForTask(HostSession::start(QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("127.0.0.1")));
@@ -74,34 +109,38 @@ void webSocketLink(benchmark::State& state) {
     runUntil([&] { return host->hasGuest(); });
     std::unique_ptr<PeerLink> atHost = host->takeGuest();
     Counter received(*guest);
-    for (auto _ : state) {
-        const int before = received.frames;
-        atHost->send(largeFrame());
-        runUntil([&] { return received.frames > before; });
-    }
-}
-BENCHMARK(webSocketLink)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void plainWebSocket(benchmark::State& state) {
     QWebSocketServer server(QStringLiteral("bench"), QWebSocketServer::NonSecureMode);
     server.listen(QHostAddress::LocalHost);
     QWebSocket client;
-    int received = 0;
-    QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString&) { ++received; });
+    int plainReceived = 0;
+    QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString&) { ++plainReceived; });
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.serverPort())));
     runUntil([&] { return server.hasPendingConnections() && client.state() == QAbstractSocket::ConnectedState; });
     std::unique_ptr<QWebSocket> atServer(server.nextPendingConnection());
     const QString text = largeFrame().encode();
+
+    linkTimes().clear();
+    plainTimes().clear();
+    bool linkFirst = true;
     for (auto _ : state) {
-        const int before = received;
-        atServer->sendTextMessage(text);
-        runUntil([&] { return received > before; });
+        const auto overLink = [&] { linkTimes().push_back(secondsToArrive(received.frames, [&] { atHost->send(largeFrame()); })); };
+        const auto overPlain = [&] {
+            plainTimes().push_back(secondsToArrive(plainReceived, [&] { atServer->sendTextMessage(text); }));
+        };
+        if (linkFirst) {
+            overLink();
+            overPlain();
+        } else {
+            overPlain();
+            overLink();
+        }
+        linkFirst = !linkFirst;
+        state.SetIterationTime(linkTimes().back());
     }
 }
-BENCHMARK(plainWebSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(webSocketLink)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
-// Keeps each benchmark's mean time per iteration: processor time for the in-memory runs, wall
-// time for the sockets (the kernel's share of the copy counts there).
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,8 +154,8 @@ int main(int argc, char** argv) {
     std::printf("\none 300 KB frame:\n");
     if (t.count("sealedLink") && t.count("cipherDirect"))
         printRatio("the sealed link", t["sealedLink"] / 1e9, "the cipher alone", t["cipherDirect"] / 1e9);
-    if (t.count("webSocketLink/real_time") && t.count("plainWebSocket/real_time"))
-        printRatio("the WebSocket link", t["webSocketLink/real_time"] / 1e9, "a plain QWebSocket",
-                   t["plainWebSocket/real_time"] / 1e9);
+    if (!linkTimes().empty())
+        printRatio("the WebSocket link (median)", median(linkTimes()), "a plain QWebSocket (median)",
+                   median(plainTimes()));
     return 0;
 }

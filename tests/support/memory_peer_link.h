@@ -30,8 +30,12 @@ public:
     bool isOpen() const override { return open_; }
 
     void send(const WireMessage& frame) override {
+        if (open_) sendText(frame.encode());
+    }
+
+    void sendText(const QString& frame) override {
         if (!open_) return;
-        sent.append(frame.encode());
+        sent.append(frame);
         std::optional<QString> text = tap ? tap(sent.last()) : sent.last();
         if (!text || !far_) return;
         QMetaObject::invokeMethod(

@@ -27,4 +27,20 @@ std::optional<QString> SessionCipher::unlock(const QString& sealed) {
     return text;
 }
 
+QByteArray SessionCipher::lockUtf8(QByteArrayView frame) {
+    const quint64 count = sent_++;
+    const QByteArray plain = QByteArray::fromRawData(frame.data(), frame.size());
+    return VeltoE2e::b64Bytes(VeltoE2e::seal(sendKey_, nonce(count), plain, labels::bytes(labels::frame)));
+}
+
+std::optional<QByteArray> SessionCipher::unlockUtf8(QByteArrayView sealed) {
+    const quint64 count = received_++;
+    auto bytes = VeltoE2e::unb64(sealed);
+    auto opened = bytes ? VeltoE2e::open(receiveKey_, nonce(count), *bytes, labels::bytes(labels::frame)) : std::nullopt;
+    // The same check strictUtf8 makes, without the text.
+    if (opened && !QByteArrayView(*opened).isValidUtf8()) opened.reset();
+    if (!opened) debugLine(QStringLiteral("e2e: session frame %1 does not open").arg(count));
+    return opened;
+}
+
 }  // namespace velto

@@ -3,6 +3,7 @@
 // no nonce: the n-th frame each way is sealed under nonce n. A frame that fails to open still
 // uses up its number, which is why its link must then be ended.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,10 @@ public:
     // Throws E2eError when sealing fails.
     QString lock(const QString& frame);
     std::optional<QString> unlock(const QString& sealed);
+    // The same for a frame already in UTF-8, sealed into base64 bytes; and back, giving the
+    // frame's UTF-8 only when it is well-formed. The counters are shared with the two above.
+    QByteArray lockUtf8(QByteArrayView frame);
+    std::optional<QByteArray> unlockUtf8(QByteArrayView sealed);
 
     quint64 sent() const { return sent_; }
     quint64 received() const { return received_; }

@@ -10,6 +10,8 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <array>
+#include <type_traits>
+#include <utility>
 
 namespace velto {
 
@@ -17,13 +19,53 @@ const QString VeltoE2e::magic = QStringLiteral("BWE2E1 ");
 
 namespace {
 
-int base64Value(char16_t c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-' || c == '+') return 62;
-    if (c == '_' || c == '/') return 63;
-    return -1;
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr quint8 notBase64 = 0xFF;
+
+// Each Latin-1 character's six bits, in both alphabets; notBase64 for any other.
+constexpr std::array<quint8, 256> base64Values = [] {
+    std::array<quint8, 256> values{};
+    values.fill(notBase64);
+    for (int i = 0; i < 64; ++i) values[std::size_t(quint8(base64Alphabet[i]))] = quint8(i);
+    values['+'] = 62;
+    values['/'] = 63;
+    return values;
+}();
+
+template <typename Char>
+quint32 base64Value(Char c) {
+    return std::size_t(c) < base64Values.size() ? base64Values[std::size_t(c)] : notBase64;
+}
+
+template <typename Char>
+std::optional<QByteArray> fromBase64(const Char* from, qsizetype size) {
+    qsizetype length = size;
+    while (length > 0 && size - length < 2 && from[length - 1] == Char('=')) --length;
+    if (length < size && size % 4 != 0) return std::nullopt;
+    if (length % 4 == 1) return std::nullopt;
+    // The bits of a last group that fill no whole byte are dropped, as they always were.
+    QByteArray out(length * 3 / 4, Qt::Uninitialized);
+    char* to = out.data();
+    const qsizetype whole = length / 4 * 4;
+    for (qsizetype i = 0; i < whole; i += 4, to += 3) {
+        const quint32 a = base64Value(from[i]), b = base64Value(from[i + 1]), c = base64Value(from[i + 2]),
+                      d = base64Value(from[i + 3]);
+        // Six-bit values never have the top bit that notBase64 has.
+        if ((a | b | c | d) & 0x80) return std::nullopt;
+        const quint32 bits = a << 18 | b << 12 | c << 6 | d;
+        to[0] = char(bits >> 16);
+        to[1] = char((bits >> 8) & 0xff);
+        to[2] = char(bits & 0xff);
+    }
+    if (const qsizetype left = length - whole) {
+        const quint32 a = base64Value(from[whole]), b = base64Value(from[whole + 1]),
+                      c = left == 3 ? base64Value(from[whole + 2]) : 0;
+        if ((a | b | c) & 0x80) return std::nullopt;
+        const quint32 bits = a << 18 | b << 12 | c << 6;
+        *to++ = char(bits >> 16);
+        if (left == 3) *to = char((bits >> 8) & 0xff);
+    }
+    return out;
 }
 
 ImportedKeys::Shared importSender(const DeviceKeyPair& pair) {
@@ -81,34 +123,42 @@ std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, 
     return plaintext;
 }
 
-}  // namespace
-
-QString VeltoE2e::b64(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+// Both ways work a group of three bytes, four characters, at a time: sealed session frames of
+// some hundred kilobytes pass through them many times a second.
+template <typename Text>
+Text toBase64(const QByteArray& bytes) {
+    using Char = std::remove_reference_t<decltype(*std::declval<Text&>().data())>;
+    const auto* from = reinterpret_cast<const quint8*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const qsizetype whole = size / 3 * 3;
+    Text text(size / 3 * 4 + (size % 3 ? size % 3 + 1 : 0), Qt::Uninitialized);
+    Char* to = text.data();
+    for (qsizetype i = 0; i < whole; i += 3, to += 4) {
+        const quint32 bits = quint32(from[i]) << 16 | quint32(from[i + 1]) << 8 | from[i + 2];
+        to[0] = Char(base64Alphabet[bits >> 18]);
+        to[1] = Char(base64Alphabet[(bits >> 12) & 63]);
+        to[2] = Char(base64Alphabet[(bits >> 6) & 63]);
+        to[3] = Char(base64Alphabet[bits & 63]);
+    }
+    if (const qsizetype left = size - whole) {
+        const quint32 bits = quint32(from[whole]) << 16 | (left == 2 ? quint32(from[whole + 1]) << 8 : 0);
+        *to++ = Char(base64Alphabet[bits >> 18]);
+        *to++ = Char(base64Alphabet[(bits >> 12) & 63]);
+        if (left == 2) *to = Char(base64Alphabet[(bits >> 6) & 63]);
+    }
+    return text;
 }
 
-std::optional<QByteArray> VeltoE2e::unb64(QStringView text) {
-    qsizetype length = text.size();
-    while (length > 0 && text.size() - length < 2 && text[length - 1] == u'=') --length;
-    if (length < text.size() && text.size() % 4 != 0) return std::nullopt;
-    if (length % 4 == 1) return std::nullopt;
-    // Written in place: a sealed body can be megabytes, and appending byte by byte is slow.
-    QByteArray out(length * 3 / 4, Qt::Uninitialized);
-    char* to = out.data();
-    quint32 bits = 0;
-    int held = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const int value = base64Value(text[i].unicode());
-        if (value < 0) return std::nullopt;
-        bits = (bits << 6) | quint32(value);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            *to++ = char((bits >> held) & 0xff);
-        }
-    }
-    out.truncate(to - out.constData());
-    return out;
+}  // namespace
+
+QString VeltoE2e::b64(const QByteArray& bytes) { return toBase64<QString>(bytes); }
+
+QByteArray VeltoE2e::b64Bytes(const QByteArray& bytes) { return toBase64<QByteArray>(bytes); }
+
+std::optional<QByteArray> VeltoE2e::unb64(QStringView text) { return fromBase64(text.utf16(), text.size()); }
+
+std::optional<QByteArray> VeltoE2e::unb64(QByteArrayView text) {
+    return fromBase64(reinterpret_cast<const quint8*>(text.data()), text.size());
 }
 
 QByteArray VeltoE2e::randomBytes(int count) { return crypto::randomBytes(count); }

@@ -52,7 +52,11 @@ public:
 
     // base64url without "="; the reader takes both alphabets, padded or not.
     static QString b64(const QByteArray& bytes);
+    // The same as ASCII bytes.
+    static QByteArray b64Bytes(const QByteArray& bytes);
     static std::optional<QByteArray> unb64(QStringView text);
+    // The same for a text held as bytes (ASCII, as base64 is).
+    static std::optional<QByteArray> unb64(QByteArrayView text);
     static QByteArray randomBytes(int count);
 
     static QString lock(const QByteArray& plaintext, const PublicKeyMap& devices, const LockSender& sender);

@@ -44,6 +44,37 @@ TEST(e2e_session, FramesOpenOnlyUnderTheirOwnCounterAndDirection) {
     EXPECT_EQ(link.member.received(), 3u);
 }
 
+TEST(e2e_session, FramesInUtf8SealAndOpenAsTheirTextsDo) {
+    Link link = linkWith("", "");
+    const QString text = QStringLiteral("{\"t\":\"message\",\"text\":\"hé ✓ 😀\"}");
+    SessionCipher asText = link.hub;
+    const QByteArray sealed = link.hub.lockUtf8(text.toUtf8());
+    EXPECT_EQ(QString::fromLatin1(sealed), asText.lock(text));
+    EXPECT_EQ(link.hub.sent(), 1u);
+    // Whatever the opened bytes are, the bytes come back exactly when the text does, as its UTF-8.
+    const QByteArray odd[] = {
+        "plain",        "",                 "\xEF\xBB\xBF{}",   QByteArray("a\0b", 3), "\xC0\x80", "\xED\xA0\x80",
+        "\xF4\x90\x80\x80", "\xE2\x82",     "\x80",             "\xEF\xBF\xBE",        "\xEF\xB7\x90", "\xF0\x9F\x98\x80",
+        "\xC3\xA9\xFF", "x\xE2\x9C\x93y",
+    };
+    for (const QByteArray& bytes : odd) {
+        SessionCipher sending = link.hub;
+        SessionCipher receiving = link.member;
+        const QByteArray locked = sending.lockUtf8(bytes);
+        SessionCipher asTextReceiving = receiving;
+        const std::optional<QString> opened = asTextReceiving.unlock(QString::fromLatin1(locked));
+        const std::optional<QByteArray> openedBytes = receiving.unlockUtf8(locked);
+        ASSERT_EQ(openedBytes.has_value(), opened.has_value()) << bytes.toHex().toStdString();
+        if (opened) {
+            EXPECT_EQ(*openedBytes, opened->toUtf8()) << bytes.toHex().toStdString();
+        }
+        EXPECT_EQ(receiving.received(), asTextReceiving.received());
+    }
+    SessionCipher receiving = link.member;
+    EXPECT_EQ(receiving.unlockUtf8("!!"), std::nullopt);
+    EXPECT_EQ(receiving.received(), 1u);
+}
+
 TEST(e2e_session, DifferentSessionKeysOpenNothing) {
     const QString key = SessionHandshake::newSessionKey();
     for (const auto& [hubKey, memberKey] : std::vector<std::pair<QString, QString>>{

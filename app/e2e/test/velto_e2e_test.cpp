@@ -4,6 +4,9 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -39,6 +42,72 @@ TEST(e2e_codec, WritesUrlAlphabetWithoutPaddingAndReadsBothAlphabets) {
         const QString text = VeltoE2e::b64(random);
         EXPECT_FALSE(text.contains(QLatin1Char('='))) << length;
         EXPECT_EQ(VeltoE2e::unb64(text), random) << length;
+    }
+}
+
+// The reader as it first was, one character at a time: what the quick one must still read.
+std::optional<QByteArray> plainUnb64(QStringView text) {
+    qsizetype length = text.size();
+    while (length > 0 && text.size() - length < 2 && text[length - 1] == u'=') --length;
+    if (length < text.size() && text.size() % 4 != 0) return std::nullopt;
+    if (length % 4 == 1) return std::nullopt;
+    const QByteArray url = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    QByteArray out;
+    quint32 bits = 0;
+    int held = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text[i].unicode();
+        int value = c < 128 ? int(url.indexOf(char(c))) : -1;
+        if (c == u'+') value = 62;
+        if (c == u'/') value = 63;
+        if (value < 0) return std::nullopt;
+        bits = (bits << 6) | quint32(value);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            out.append(char((bits >> held) & 0xff));
+        }
+    }
+    return out;
+}
+
+// Both readers, of the text and of its bytes where it has a byte form, read what the plain one does.
+void expectReadAsPlain(const QString& text) {
+    const std::optional<QByteArray> plain = plainUnb64(text);
+    ASSERT_EQ(VeltoE2e::unb64(text), plain) << text.toStdString();
+    const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    if (!latin1) return;
+    ASSERT_EQ(VeltoE2e::unb64(QByteArrayView(text.toLatin1())), plain) << text.toStdString();
+}
+
+TEST(e2e_codec, ReadsWhatThePlainReaderReadsAndWritesWhatQtWrites) {
+    for (int length = 0; length < 100; ++length) {
+        const QByteArray random = VeltoE2e::randomBytes(length);
+        const QString text = VeltoE2e::b64(random);
+        ASSERT_EQ(text, QString::fromLatin1(random.toBase64(QByteArray::Base64UrlEncoding |
+                                                             QByteArray::OmitTrailingEquals)))
+            << length;
+        ASSERT_EQ(VeltoE2e::b64Bytes(random), text.toLatin1()) << length;
+        const QString standard = QString::fromLatin1(random.toBase64());
+        EXPECT_EQ(VeltoE2e::unb64(standard), random) << length;
+        // One odd character at each place of the text, in a whole group and in the last one.
+        for (qsizetype at = 0; at < text.size(); ++at)
+            for (char16_t odd : {u'=', u'.', u' ', u'\0', u'\n', char16_t(0x80), char16_t(0xff), char16_t(0x141),
+                                 char16_t(0xff41), char16_t(0xd800)}) {
+                QString bad = text;
+                bad[at] = QChar(odd);
+                ASSERT_NO_FATAL_FAILURE(expectReadAsPlain(bad)) << length << " at " << at;
+            }
+    }
+    // Short texts of every mix of a few telling characters: both alphabets, padding, and
+    // characters whose low byte is a base64 one.
+    const char16_t pieces[] = {u'A', u'z', u'9', u'-', u'_', u'+', u'/', u'=', u'.', char16_t(0x141), char16_t(0x12d)};
+    std::mt19937 random(179);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = int(random() % 11);
+        for (int i = 0; i < length; ++i) text.append(QChar(pieces[random() % std::size(pieces)]));
+        ASSERT_NO_FATAL_FAILURE(expectReadAsPlain(text));
     }
 }
 

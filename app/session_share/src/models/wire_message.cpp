@@ -23,7 +23,7 @@ const std::array<QString, wireTypeCount>& typeNames() {
     return names;
 }
 
-WireMessage made(WireType type, Json body) { return WireMessage{type, std::move(body)}; }
+WireMessage made(WireType type, Json body) { return WireMessage{type, std::move(body), nullptr}; }
 
 void putText(Json& body, const char* key, const QString& value) { body[key] = json::fromText(value); }
 
@@ -56,41 +56,101 @@ std::optional<WireType> wireTypeNamed(const QString& name) {
 // more in page faults than writing it does.
 constexpr std::size_t keptBuffer = 1 << 20;
 
-QString WireMessage::encode() const {
+namespace {
+
+// The frame's UTF-8 text, in a buffer kept for the next one.
+std::string& written(const WireMessage& frame) {
     thread_local std::string out;
     out.assign("{\"t\":\"");
-    out += wireTypeName(type).toStdString();
+    out += wireTypeName(frame.type).toStdString();
     out.push_back('"');
-    for (auto it = body.begin(); it != body.end(); ++it) {
+    for (auto it = frame.body.begin(); it != frame.body.end(); ++it) {
         if (it.key() == "t") continue;
         out.push_back(',');
         wireText::writeString(out, it.key());
         out.push_back(':');
         wireText::write(out, it.value());
     }
+    if (frame.texts) wireText::writeTexts(out, frame.type == WireType::digest, frame.texts->hashes, frame.texts->labels);
     out.push_back('}');
-    // The text is written into a kept one too, unless a caller still holds the last one.
-    thread_local QString text;
-    if (!text.isDetached()) text = QString();
-    QStringDecoder fromUtf8(QStringConverter::Utf8);
-    text.resize(fromUtf8.requiredSpace(qsizetype(out.size())));
-    text.truncate(fromUtf8.appendToBuffer(text.data(), QByteArrayView(out.data(), qsizetype(out.size()))) - text.data());
-    if (out.capacity() > keptBuffer) std::string().swap(out);
-    if (std::size_t(text.capacity()) > keptBuffer) return std::exchange(text, QString());
-    return text;
+    return out;
 }
 
-std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    // toUtf8, not an encoder: it writes a lone surrogate as "?", as peers have always read it.
-    auto object = wireText::read(text.toUtf8());
+void dropIfLarge(std::string& out) {
+    if (out.capacity() > keptBuffer) std::string().swap(out);
+}
+
+std::optional<WireMessage> frameOf(QByteArrayView bytes) {
+    auto object = wireText::read(bytes);
     if (!object || !object->is_object()) return std::nullopt;
     const Json* name = json::member(*object, "t");
     if (!name || !name->is_string()) return std::nullopt;
     auto type = wireTypeNamed(json::toText(*name));
     if (!type) return std::nullopt;
     object->erase("t");
-    return WireMessage{*type, std::move(*object)};
+    return WireMessage{*type, std::move(*object), nullptr};
+}
+
+}  // namespace
+
+QString WireMessage::encode() const {
+    std::string& out = written(*this);
+    // The text is written into a kept one too, unless a caller still holds the last one.
+    thread_local QString text;
+    if (!text.isDetached()) text = QString();
+    QStringDecoder fromUtf8(QStringConverter::Utf8);
+    text.resize(fromUtf8.requiredSpace(qsizetype(out.size())));
+    text.truncate(fromUtf8.appendToBuffer(text.data(), QByteArrayView(out.data(), qsizetype(out.size()))) - text.data());
+    dropIfLarge(out);
+    if (std::size_t(text.capacity()) > keptBuffer) return std::exchange(text, QString());
+    return text;
+}
+
+QByteArray WireMessage::encodeUtf8() const {
+    std::string& out = written(*this);
+    QByteArray bytes(out.data(), qsizetype(out.size()));
+    dropIfLarge(out);
+    return bytes;
+}
+
+QString WireMessage::sealedText(QByteArrayView base64) {
+    static constexpr QLatin1StringView head("{\"t\":\"sealed\",\"c\":\"");
+    static constexpr QLatin1StringView tail("\"}");
+    QString text;
+    text.reserve(head.size() + base64.size() + tail.size());
+    text.append(head).append(QLatin1StringView(base64)).append(tail);
+    return text;
+}
+
+std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    // toUtf8, not an encoder: it writes a lone surrogate as "?", as peers have always read it.
+    return frameOf(text.toUtf8());
+}
+
+std::optional<WireMessage> WireMessage::tryParseUtf8(QByteArrayView text) {
+    if (auto texts = wireText::readTexts(text)) {
+        Json body = Json::object();
+        body["from"] = std::move(texts->from);
+        return WireMessage{texts->digest ? WireType::digest : WireType::labels, std::move(body),
+                           std::make_shared<const WireTexts>(WireTexts{std::move(texts->hashes), std::move(texts->labels)})};
+    }
+    // Nothing but spaces is no JSON either, so it needs no check of its own here.
+    return frameOf(text);
+}
+
+Json WireMessage::wholeBody() const {
+    if (!texts) return body;
+    Json whole = body;
+    if (type == WireType::digest) whole["hashes"] = textList(texts->hashes);
+    else whole["labels"] = labels(texts->labels, QString()).body["labels"];
+    return whole;
+}
+
+bool WireMessage::operator==(const WireMessage& other) const {
+    if (type != other.type) return false;
+    if (!texts && !other.texts) return body == other.body;
+    return wholeBody() == other.wholeBody();
 }
 
 WireMessage WireMessage::taggedFrom(const QString& id) const {

@@ -7,11 +7,14 @@
 #include "session_share/src/models/story_prompt.h"
 #include "toolkit_core/src/json_value.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -56,13 +59,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The many texts of a digest frame's "hashes" or a labels frame's "labels", read straight from
+// the frame's text without a tree of them.
+struct WireTexts {
+    QStringList hashes;
+    QMap<QString, QString> labels;
+};
+
 struct WireMessage {
     WireType type = WireType::ping;
     Json body = Json::object();  // never holds "t"
+    // Set only by tryParseUtf8, for a digest or labels frame written as this system writes them;
+    // `body` then holds its "from" alone, and its texts are here. WireReader reads either form.
+    std::shared_ptr<const WireTexts> texts{};
 
     QString encode() const;
+    // The same text in UTF-8, for what seals it.
+    QByteArray encodeUtf8() const;
+    // The text of a sealed frame whose "c" is `base64`, which needs no escapes, as
+    // sealed(…).encode() writes it, without the frame's tree.
+    static QString sealedText(QByteArrayView base64);
     // None for anything that is not a frame of a known type; never throws.
     static std::optional<WireMessage> tryParse(const QString& text);
+    // The same for well-formed UTF-8, as an opened frame is.
+    static std::optional<WireMessage> tryParseUtf8(QByteArrayView text);
     // A copy whose "from" is `id`; this frame keeps its own.
     WireMessage taggedFrom(const QString& id) const;
     QString toString() const;
@@ -105,7 +125,10 @@ struct WireMessage {
     static const WireMessage& ping();
     static const WireMessage& pong();
 
-    bool operator==(const WireMessage&) const = default;
+    // Frames with their texts read straight equal those with them in the body.
+    bool operator==(const WireMessage& other) const;
+    // The body with the texts in it, whichever way the frame was read.
+    Json wholeBody() const;
 };
 
 }  // namespace velto

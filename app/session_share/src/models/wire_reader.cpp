@@ -2,6 +2,8 @@
 
 #include "platform/src/json.h"
 
+#include <string_view>
+
 namespace velto {
 
 namespace {
@@ -78,11 +80,12 @@ bool WireReader::remember() const { return flagAt(body_, "remember"); }
 bool WireReader::shareNames() const { return flagAt(body_, "shareNames"); }
 qint64 WireReader::userId() const { return wholeAt(body_, "userId", 0); }
 qint64 WireReader::accountDevice() const { return wholeAt(body_, "accountDevice", 0); }
-QStringList WireReader::hashes() const { return textsAt(body_, "hashes"); }
+QStringList WireReader::hashes() const { return texts_ ? texts_->hashes : textsAt(body_, "hashes"); }
 QStringList WireReader::tellers() const { return textsAt(body_, "tellers"); }
 QStringList WireReader::tellerIds() const { return textsAt(body_, "tellerIds"); }
 
 QMap<QString, QString> WireReader::labels() const {
+    if (texts_) return texts_->labels;
     QMap<QString, QString> map;
     const Json& object = objectAt(body_, "labels");
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -110,6 +113,9 @@ QList<MemberInfo> WireReader::members() const {
 MemberInfo WireReader::memberInfo() const { return MemberInfo::fromJson(body_); }
 QString WireReader::publicKey() const { return textAt(body_, "p"); }
 QString WireReader::locked() const { return textAt(body_, "c"); }
-bool WireReader::has(const char* key) const { return json::member(body_, key) != nullptr; }
+bool WireReader::has(const char* key) const {
+    if (textsKey_ && std::string_view(key) == textsKey_) return true;
+    return json::member(body_, key) != nullptr;
+}
 
 }  // namespace velto

@@ -16,7 +16,9 @@ namespace velto {
 
 class WireReader {
 public:
-    explicit WireReader(const WireMessage& frame) : body_(frame.body) {}
+    explicit WireReader(const WireMessage& frame)
+        : body_(frame.body), texts_(frame.texts.get()),
+          textsKey_(!texts_ ? nullptr : frame.type == WireType::digest ? "hashes" : "labels") {}
     explicit WireReader(WireMessage&&) = delete;
 
     QString from() const;
@@ -53,6 +55,8 @@ public:
 
 private:
     const Json& body_;
+    const WireTexts* texts_;  // a digest's or labels frame's texts, when read straight
+    const char* textsKey_;    // and the key they stand for
 };
 
 }  // namespace velto

@@ -25,12 +25,21 @@ const Byte* plainUntil(const Byte* at, const Byte* end) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i space = _mm_set1_epi8(0x20);
-    while (end - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto oddIn = [&](const Byte* from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         // Signed, so bytes above 0x7F count as below the space too.
-        const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                         _mm_cmplt_epi8(bytes, space));
-        if (const int mask = _mm_movemask_epi8(odd)) return at + __builtin_ctz(unsigned(mask));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                            _mm_cmplt_epi8(bytes, space));
+    };
+    // Long plain runs (a large text, a sealed frame's base64) go sixty-four bytes a step; the
+    // step that holds an odd byte is looked at again sixteen at a time.
+    while (end - at >= 64) {
+        const __m128i odd = _mm_or_si128(_mm_or_si128(oddIn(at), oddIn(at + 16)), _mm_or_si128(oddIn(at + 32), oddIn(at + 48)));
+        if (_mm_movemask_epi8(odd)) break;
+        at += 64;
+    }
+    while (end - at >= 16) {
+        if (const int mask = _mm_movemask_epi8(oddIn(at))) return at + __builtin_ctz(unsigned(mask));
         at += 16;
     }
 #endif
@@ -345,6 +354,145 @@ std::optional<Json> read(QByteArrayView bytes) {
     QuickReader reader(bytes.data(), bytes.data() + bytes.size());
     if (reader.document(value)) return value;
     return json::parse(bytes.toByteArray());
+}
+
+namespace {
+
+// Reads a frame of digests or labels from `at`: each step either moves on or gives up.
+class TextsReader {
+public:
+    TextsReader(const char* at, const char* end)
+        : at_(reinterpret_cast<const Byte*>(at)), end_(reinterpret_cast<const Byte*>(end)) {}
+
+    bool take(std::string_view expected) {
+        if (std::size_t(end_ - at_) < expected.size() || std::memcmp(at_, expected.data(), expected.size()) != 0)
+            return false;
+        at_ += expected.size();
+        return true;
+    }
+    bool takeByte(Byte expected) {
+        if (at_ == end_ || *at_ != expected) return false;
+        ++at_;
+        return true;
+    }
+    bool atByte(Byte expected) const { return at_ < end_ && *at_ == expected; }
+    bool atEnd() const { return at_ == end_; }
+
+    // A quoted plain text: ASCII from the space up, nothing escaped.
+    std::optional<std::string_view> plain() {
+        bool wide = false;
+        return quoted(false, wide);
+    }
+    // The same, where well-formed UTF-8 may stand too (a name); `wide` says whether it did.
+    std::optional<std::string_view> plainOrUtf8(bool& wide) { return quoted(true, wide); }
+
+private:
+    std::optional<std::string_view> quoted(bool utf8, bool& wide) {
+        if (!takeByte('"')) return std::nullopt;
+        const Byte* start = at_;
+        const Byte* stop = plainUntil(at_, end_);
+        while (utf8 && stop < end_ && *stop >= 0x80) {
+            const int length = sequenceLength(stop, end_);
+            if (length == 0) return std::nullopt;
+            wide = true;
+            stop = plainUntil(stop + length, end_);
+        }
+        if (stop == end_ || *stop != '"') return std::nullopt;
+        at_ = stop + 1;
+        return std::string_view(reinterpret_cast<const char*>(start), std::size_t(stop - start));
+    }
+
+
+    const Byte* at_;
+    const Byte* end_;
+};
+
+QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+QString fromText(std::string_view text, bool wide) {
+    return wide ? QString::fromUtf8(text.data(), qsizetype(text.size())) : latin1(text);
+}
+
+bool readHashes(TextsReader& in, QStringList& hashes) {
+    if (in.takeByte(']')) return true;
+    for (;;) {
+        auto hash = in.plain();
+        if (!hash) return false;
+        hashes.append(latin1(*hash));
+        if (in.takeByte(']')) return true;
+        if (!in.takeByte(',')) return false;
+    }
+}
+
+bool readLabels(TextsReader& in, QMap<QString, QString>& labels) {
+    if (in.takeByte('}')) return true;
+    std::string_view last;
+    for (bool first = true;; first = false) {
+        auto key = in.plain();
+        if (!key || (!first && *key <= last) || !in.takeByte(':')) return false;
+        bool wide = false;
+        auto name = in.plainOrUtf8(wide);
+        if (!name) return false;
+        // In rising order, so each goes in at the end; ASCII keys sort the same as texts.
+        labels.insert(labels.cend(), latin1(*key), fromText(*name, wide));
+        last = *key;
+        if (in.takeByte('}')) return true;
+        if (!in.takeByte(',')) return false;
+    }
+}
+
+// A text as the frame makers put it in (its toStdString), written as the wire writes it. Digests
+// and most names are ASCII, which needs no UTF-8 copy of its own.
+void putText(std::string& out, const QString& text) {
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype ascii = 0;
+    while (ascii < size && at[ascii] < 0x80) ++ascii;
+    if (ascii < size) {
+        writeString(out, text.toStdString());
+        return;
+    }
+    thread_local std::string narrow;
+    narrow.resize(std::size_t(size));
+    for (qsizetype i = 0; i < size; ++i) narrow[std::size_t(i)] = char(at[i]);
+    writeString(out, narrow);
+}
+
+}  // namespace
+
+std::optional<FrameTexts> readTexts(QByteArrayView bytes) {
+    TextsReader in(bytes.data(), bytes.data() + bytes.size());
+    FrameTexts texts;
+    if (in.take(R"({"t":"digest","from":)")) texts.digest = true;
+    else if (!in.take(R"({"t":"labels","from":)")) return std::nullopt;
+    bool wide = false;
+    auto from = in.plainOrUtf8(wide);
+    if (!from) return std::nullopt;
+    texts.from = std::string(*from);
+    const bool read = texts.digest ? in.take(R"(,"hashes":[)") && readHashes(in, texts.hashes)
+                                   : in.take(R"(,"labels":{)") && readLabels(in, texts.labels);
+    if (!read || !in.takeByte('}') || !in.atEnd()) return std::nullopt;
+    return texts;
+}
+
+void writeTexts(std::string& out, bool digest, const QStringList& hashes, const QMap<QString, QString>& labels) {
+    if (digest) {
+        out.append(R"(,"hashes":[)");
+        for (qsizetype i = 0; i < hashes.size(); ++i) {
+            if (i > 0) out.push_back(',');
+            putText(out, hashes[i]);
+        }
+        out.push_back(']');
+        return;
+    }
+    out.append(R"(,"labels":{)");
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        if (it != labels.cbegin()) out.push_back(',');
+        putText(out, it.key());
+        out.push_back(':');
+        putText(out, it.value());
+    }
+    out.push_back('}');
 }
 
 }  // namespace velto::wireText

@@ -7,6 +7,9 @@
 #include "toolkit_core/src/json_value.h"
 
 #include <QByteArrayView>
+#include <QMap>
+#include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 
@@ -18,5 +21,19 @@ void write(std::string& out, const Json& value);
 void writeString(std::string& out, const std::string& text);
 // None for anything that is not valid JSON.
 std::optional<Json> read(QByteArrayView bytes);
+
+// A digest or labels frame as this system writes it, its keys "t", "from" and "hashes" or
+// "labels" in that order, nothing between, no text with an escape, the digests and the labels'
+// keys plain ASCII and those keys in rising order, the sender and the names well-formed UTF-8:
+// read straight into its texts. None for any other text, which read() then reads as JSON.
+struct FrameTexts {
+    bool digest = false;
+    std::string from;
+    QStringList hashes;
+    QMap<QString, QString> labels;
+};
+std::optional<FrameTexts> readTexts(QByteArrayView bytes);
+// Appends ',"hashes":[…]' or ',"labels":{…}' as the frame makers write them.
+void writeTexts(std::string& out, bool digest, const QStringList& hashes, const QMap<QString, QString>& labels);
 
 }  // namespace velto::wireText

@@ -4,6 +4,8 @@
 #include "session_share/src/models/base64url.h"
 
 #include <QCryptographicHash>
+#include <array>
+#include <string_view>
 #include <stdexcept>
 
 namespace velto {
@@ -18,14 +20,24 @@ QByteArray ContactHasher::decodeSalt(const QString& text) {
     return *bytes;
 }
 
+namespace {
+
+// The characters of base64url, by their ASCII code.
+constexpr std::array<bool, 128> urlCharacters = [] {
+    std::array<bool, 128> is{};
+    for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_")) is[std::size_t(c)] = true;
+    return is;
+}();
+
+}  // namespace
+
+// Every digest of every frame passes here, so it looks at each character once, by table.
 bool ContactHasher::looksLikeDigest(const QString& text) {
-    if (text.size() != digestLength || !text.endsWith(QStringLiteral("=="))) return false;
-    for (qsizetype i = 0; i < digestLength - 2; ++i) {
-        const QChar c = text[i];
-        const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                        c == u'-' || c == u'_';
-        if (!ok) return false;
-    }
+    if (text.size() != digestLength) return false;
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.utf16());
+    if (at[digestLength - 2] != u'=' || at[digestLength - 1] != u'=') return false;
+    for (qsizetype i = 0; i < digestLength - 2; ++i)
+        if (at[i] >= urlCharacters.size() || !urlCharacters[at[i]]) return false;
     return true;
 }
 

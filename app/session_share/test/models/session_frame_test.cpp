@@ -69,11 +69,26 @@ TEST(SessionFrame, EveryKindReadsAndWritesTheWireText) {
     for (const Case& c : cases) {
         kinds.insert(c.frame.kind.index());
         EXPECT_EQ(c.frame.wire().encode(), c.text);
+        EXPECT_EQ(c.frame.encodeUtf8(), c.text.toUtf8());
         auto wire = WireMessage::tryParse(c.text);
         ASSERT_TRUE(wire) << c.text.toStdString();
         EXPECT_EQ(SessionFrame::decode(*wire), c.frame) << c.text.toStdString();
     }
     EXPECT_EQ(kinds.size(), std::variant_size_v<SessionFrame::Kind>);
+}
+
+// Digest and labels frames, written straight from their records, are what their makers write,
+// whatever their texts hold.
+TEST(SessionFrame, DigestsAndLabelsWrittenStraightAreTheirWireText) {
+    const QString odd[] = {QString(), QStringLiteral("plain"), QStringLiteral("é ✓ 😀"), QString(QChar(0xD800)),
+                           QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"), QStringLiteral("\"\\\n\x01\x7f"),
+                           QString(40, QLatin1Char('x'))};
+    std::vector<SessionFrame> frames = {F::Digest{}, F::Labels{}};
+    for (const QString& text : odd) {
+        frames.push_back(F::Digest{.from = text, .hashes = {text, QStringLiteral("a"), text}});
+        frames.push_back(F::Labels{.from = text, .labels = {{text, text}, {QStringLiteral("k"), text}}});
+    }
+    for (const SessionFrame& frame : frames) EXPECT_EQ(frame.encodeUtf8(), frame.wire().encodeUtf8());
 }
 
 // What a frame leaves out reads as its getter's default, and a bye's reason that is no text as none.

@@ -1,6 +1,7 @@
 #include "session_share/src/models/wire_message.h"
 
 #include "platform/src/json.h"
+#include "session_share/src/models/session_frame.h"
 #include "session_share/src/models/wire_reader.h"
 
 #include <QElapsedTimer>
@@ -71,6 +72,65 @@ TEST(WireMessage, EncodeWritesWhatTheLibraryWrites) {
         Json whole = Json::object({{"t", "message"}});
         for (auto it = frame.body.begin(); it != frame.body.end(); ++it) whole[it.key()] = it.value();
         EXPECT_EQ(frame.encode(), QString::fromUtf8(json::dump(whole))) << odd.substr(0, 40);
+        EXPECT_EQ(frame.encodeUtf8(), frame.encode().toUtf8()) << odd.substr(0, 40);
+    }
+    // A sealed frame's text written straight from its base64 is the one its maker gives.
+    for (const QByteArray& base64 : {QByteArray(), QByteArray("AZaz09-_"), QByteArray(400 * 1000, 'Q')})
+        EXPECT_EQ(WireMessage::sealedText(base64), WireMessage::sealed(QString::fromLatin1(base64)).encode());
+}
+
+// Frames read from their UTF-8 bytes are the frames read from their text, and the same bytes
+// that are no frame are none. Digest and labels frames as this system writes them are read
+// straight into their texts, and read, write and decode as those from the tree do.
+TEST(WireMessage, ParseOfUtf8ReadsWhatParseOfTheTextReads) {
+    struct Case {
+        QByteArray text;
+        bool straight = false;
+    };
+    const Case cases[] = {
+        {R"({"t":"message","text":"caf\u00e9 \"x\""})"}, {"\xEF\xBB\xBF{\"t\":\"ping\"}"},
+        {R"(  {"z":1,"t":"ping","a":{"b":[true]}} )"}, {""}, {"   \n"}, {"{"}, {"[]"}, {R"({"t":5})"},
+        {R"({"t":"ping"} x)"}, {R"({"t":"ping","t":"pong"})"},
+        {R"({"t":"digest","from":"p1","hashes":["a","b","a"]})", true}, {R"({"t":"digest","from":"","hashes":[]})", true},
+        {R"({"t":"labels","from":"p1","labels":{"a":"Ann","b":"Bo B"}})", true}, {R"({"t":"labels","from":"p1","labels":{}})", true},
+        {"{\"t\":\"labels\",\"from\":\"p1\",\"labels\":{\"a\":\"A\x7f\"}}", true},
+        {R"({"t":"labels","from":"p1","labels":{"b":"B","a":"A"}})"}, {R"({"t":"labels","from":"p1","labels":{"a":"A","a":"B"}})"},
+        {R"({"t":"digest","from":"p1","hashes":["a\"b"]})"}, {"{\"t\":\"digest\",\"from\":\"p1\",\"hashes\":[\"caf\xc3\xa9\"]}"},
+        {R"({"t":"digest", "from":"p1","hashes":["a"]})"}, {R"({"t":"digest","from":"p1","hashes":["a"]} )"},
+        {R"({"t":"digest","hashes":["a"],"from":"p1"})"}, {R"({"t":"digest","from":"p1","hashes":["a"],"x":1})"},
+        {R"({"t":"digest","from":"p1","hashes":["a",1]})"}, {R"({"t":"digest","from":5,"hashes":[]})"},
+        {R"({"t":"digest","from":"p1","hashes":["a")"}, {R"({"t":"labels","from":"p1","labels":{"a":5}})"},
+        {R"({"t":"digest","from":"p1"})"},
+        {"{\"t\":\"labels\",\"from\":\"p\xc3\xa9\",\"labels\":{\"a\":\"Jos\xc3\xa9 \xf0\x9f\x98\x80\",\"b\":\"\xe2\x9c\x93\"}}", true},
+        {"{\"t\":\"labels\",\"from\":\"p1\",\"labels\":{\"\xc3\xa9\":\"A\",\"z\":\"B\"}}"},
+        {"{\"t\":\"digest\",\"from\":\"p1\",\"hashes\":[\"\xc3\xa9\"]}"},
+    };
+    const auto decoded = [](const WireMessage& frame) -> std::optional<SessionFrame> {
+        try {
+            return SessionFrame::decode(frame);
+        } catch (const WireFrameError&) {
+            return std::nullopt;
+        }
+    };
+    // Bytes that are no UTF-8 (an opened frame never is) are no frame, as the library reads them.
+    for (const QByteArray& bad : {QByteArray("{\"t\":\"labels\",\"from\":\"p1\",\"labels\":{\"a\":\"Jos\xc0\x80\"}}"),
+                                  QByteArray("{\"t\":\"labels\",\"from\":\"p1\",\"labels\":{\"a\":\"Jos\xed\xa0\x80\"}}"),
+                                  QByteArray("{\"t\":\"labels\",\"from\":\"p\xc3\",\"labels\":{}}")}) {
+        EXPECT_FALSE(WireMessage::tryParseUtf8(bad)) << bad.toStdString();
+        EXPECT_FALSE(json::parse(bad)) << bad.toStdString();
+    }
+    for (const Case& c : cases) {
+        const std::string where = c.text.toStdString();
+        const std::optional<WireMessage> straight = WireMessage::tryParseUtf8(c.text);
+        const std::optional<WireMessage> tree = WireMessage::tryParse(QString::fromUtf8(c.text));
+        ASSERT_EQ(straight, tree) << where;
+        if (!tree) continue;
+        EXPECT_EQ(bool(straight->texts), c.straight) << where;
+        EXPECT_EQ(straight->encodeUtf8(), tree->encodeUtf8()) << where;
+        EXPECT_EQ(straight->taggedFrom("p9").encodeUtf8(), tree->taggedFrom("p9").encodeUtf8()) << where;
+        EXPECT_EQ(decoded(*straight), decoded(*tree)) << where;
+        for (const char* key : {"from", "hashes", "labels"})
+            EXPECT_EQ(WireReader(*straight).has(key), WireReader(*tree).has(key)) << where << " " << key;
     }
 }
 
@@ -215,6 +275,37 @@ TEST(WireMessage, ALabelsFrameOfTenThousandCostsAboutWhatItsDigestFrameDoes) {
     const WireMessage made = WireMessage::labels(labels, "p1");
     EXPECT_EQ(WireReader(made).labels(), labels);
     EXPECT_LT(labelsFrame, 5 * digestFrame) << "labels " << labelsFrame / 1000 << " us, digests " << digestFrame / 1000 << " us";
+}
+
+// An opened labels frame of 10,000 names becomes its record at about the cost of taking the map
+// out of a tree already made: the text is read with no tree of the names between.
+TEST(WireMessage, ALabelsFrameOfTenThousandReadsAtAboutTheCostOfItsMap) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of reading a labels frame is measured in optimised builds";
+#endif
+    QMap<QString, QString> labels;
+    for (int i = 0; i < 10000; ++i)
+        labels.insert(QStringLiteral("d%1aaaaaaaaaaaaaaaaaaa==").arg(i, 5, 10, QChar(u'0')), QStringLiteral("Person %1").arg(i));
+    const QByteArray text = SessionFrame(SessionFrame::Labels{.from = "p1", .labels = labels}).encodeUtf8();
+    const auto leastNanos = [](const auto& work) {
+        qint64 least = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer started;
+            started.start();
+            work();
+            least = std::min(least, started.nsecsElapsed());
+        }
+        return least;
+    };
+    // The floor: the map taken out of a tree already made, as reading did before it read straight.
+    const WireMessage made = WireMessage::labels(labels, "p1");
+    const qint64 fromTree = leastNanos([&] { EXPECT_EQ(WireReader(made).labels().size(), 10000); });
+    const qint64 read = leastNanos([&] {
+        const auto record = std::get<SessionFrame::Labels>(SessionFrame::decode(*WireMessage::tryParseUtf8(text)).kind);
+        EXPECT_EQ(record.labels.size(), 10000);
+    });
+    // Read through a tree, as before, it costs 3.6 to 4.6 times the floor.
+    EXPECT_LT(read, 5 * fromTree / 2) << "read " << read / 1000 << " us, from the tree " << fromTree / 1000 << " us";
 }
 
 TEST(MemberInfo, WritesIdsOnlyAboveZeroAndReadsLeniently) {

@@ -32,7 +32,8 @@ std::string everyControlCharacter() {
     return text + "\x7f\"\\/";
 }
 
-// Texts whose odd bytes fall before, inside and after the sixteen bytes read at once.
+// Texts whose odd bytes fall before, inside and after the blocks of sixteen and of sixty-four
+// bytes read at once.
 std::vector<std::string> oddTexts() {
     std::vector<std::string> texts = {
         "", "plain", everyControlCharacter(), "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbf \xf4\x8f\xbf\xbf",
@@ -40,9 +41,9 @@ std::vector<std::string> oddTexts() {
         "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff", "\xe2\x82", "\xf0\x9f\x98", "abcdefg\xe2\x82\xac" "abcdefgh",
         std::string("nul\0inside", 10), std::string(300 * 1000, 'x'),
     };
-    for (std::size_t at = 0; at < 35; ++at) {
+    for (std::size_t at = 0; at < 140; ++at) {
         for (const char* odd : {"\"", "\\", "\n", "\x01", "\xc3\xa9", "\xe9"}) {
-            std::string text(35, 'k');
+            std::string text(140, 'k');
             text.insert(at, odd);
             texts.push_back(text);
         }

@@ -58,7 +58,9 @@ TEST(ContactHasher, DigestsFollowTheSalt) {
 
 TEST(ContactHasher, OnlyDigestShapedTextsPass) {
     for (const char* text : {"", "short==", "AAAAAAAAAAAAAAAAAAAAAA=", "AAAAAAAAAAAAAAAAAAAAA+==",
-                             "AAAAAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAAAA==x"})
+                             "AAAAAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAAAA==x", "AAAAAAAAAA=AAAAAAAAAAA==",
+                             "AAAAAAAAAAAAAAAAAAAAA/==", "AAAAAAAAAAAAAAAAAAAAA\x7f==", "AAAAAAAAAAAAAAAAAAAAA\xc5\x81==",
+                             "\xc5\x81" "AAAAAAAAAAAAAAAAAAAAA=="})
         EXPECT_FALSE(ContactHasher::looksLikeDigest(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(ContactHasher::looksLikeDigest(QStringLiteral("Az09-_AAAAAAAAAAAAAAAA==")));
 }

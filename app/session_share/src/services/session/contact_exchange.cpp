@@ -77,8 +77,16 @@ void ContactExchange::take(const SessionFrame::Digest& frame, bool atHub, const 
 void ContactExchange::take(const SessionFrame::Labels& frame, bool atHub, const QString& sender) {
     const QMap<QString, QString>& labels = frame.labels;
     Participant& peer = participantFor(sender);
+    const auto keptAsItIs = [&](auto it) {
+        return peer.hashes->contains(it.key()) && it.value().size() <= SessionRoom::nameLimit;
+    };
     QMap<QString, QString> kept;
-    if (peer.hashes)
+    bool whole = peer.hashes.has_value();
+    for (auto it = labels.cbegin(); whole && it != labels.cend(); ++it) whole = keptAsItIs(it);
+    // Mostly every label stands as it came, and the frame's map is shared rather than built again.
+    if (whole)
+        kept = labels;
+    else if (peer.hashes)
         for (auto it = labels.cbegin(); it != labels.cend(); ++it)
             // In key order: each goes in at the end.
             if (peer.hashes->contains(it.key()))

@@ -109,10 +109,10 @@ void SessionLinks::tell(const QString& seat, const SessionFrame& frame) {
 
 void SessionLinks::broadcast(const SessionFrame& frame, const QString& except) {
     // Each link seals with keys of its own, but the frame's text is the same for all.
-    std::optional<QString> text;
+    std::optional<QByteArray> text;
     for (auto it = links_.cbegin(); it != links_.cend(); ++it) {
         if (it.key() == except) continue;
-        if (!text) text = frame.wire().encode();
+        if (!text) text = frame.encodeUtf8();
         it.value()->sendEncoded(*text);
     }
 }

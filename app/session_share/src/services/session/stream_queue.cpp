@@ -2,12 +2,13 @@
 
 #include "session_share/src/models/pairing_exception.h"
 
+#include <iterator>
 #include <vector>
 
 namespace velto {
 
 StreamQueue::StreamQueue(PeerLink& link) {
-    frames_ = QObject::connect(&link, &PeerLink::frameArrived, [this](const WireMessage& frame) { arrive(frame); });
+    frames_ = QObject::connect(&link, &PeerLink::frameArrived, [this](WireMessage& frame) { arrive(frame); });
     errors_ = QObject::connect(&link, &PeerLink::errorArrived, [this](std::exception_ptr error) { failAll(error); });
     ends_ = QObject::connect(&link, &PeerLink::incomingEnded, [this] { end(); });
     link.startReading();
@@ -15,21 +16,22 @@ StreamQueue::StreamQueue(PeerLink& link) {
 
 StreamQueue::~StreamQueue() { cancel(); }
 
-void StreamQueue::arrive(const WireMessage& frame) {
+void StreamQueue::arrive(WireMessage& frame) {
     if (waiters_.empty()) {
-        arrived_.push_back(frame);
+        arrived_.push_back(std::move(frame));
         return;
     }
     Waiter first = waiters_.front();
     waiters_.pop_front();
-    first->complete(frame);
+    first->frame = std::move(frame);
+    first->done.complete();
 }
 
 void StreamQueue::failAll(std::exception_ptr error) {
     failure_ = error;
     std::deque<Waiter> waiting;
     waiting.swap(waiters_);
-    for (const Waiter& waiter : waiting) waiter->fail(error);
+    for (const Waiter& waiter : waiting) waiter->done.fail(error);
 }
 
 void StreamQueue::end() {
@@ -37,7 +39,7 @@ void StreamQueue::end() {
     done_ = true;
     std::deque<Waiter> waiting;
     waiting.swap(waiters_);
-    for (const Waiter& waiter : waiting) waiter->fail(std::make_exception_ptr(PairingException(disconnectedText)));
+    for (const Waiter& waiter : waiting) waiter->done.fail(std::make_exception_ptr(PairingException(disconnectedText)));
 }
 
 void StreamQueue::cancel() {
@@ -49,22 +51,23 @@ void StreamQueue::cancel() {
 
 QCoro::Task<WireMessage> StreamQueue::take() {
     if (!arrived_.empty()) {
-        WireMessage frame = arrived_.front();
+        WireMessage frame = std::move(arrived_.front());
         arrived_.pop_front();
         co_return frame;
     }
     if (failure_) std::rethrow_exception(failure_);
     if (done_) throw PairingException(disconnectedText);
-    auto waiter = std::make_shared<Completion<WireMessage>>();
+    auto waiter = std::make_shared<Handover>();
     waiters_.push_back(waiter);
-    auto arrival = waiter->wait();
-    WireMessage frame = co_await arrival;
+    auto arrival = waiter->done.wait();
+    co_await arrival;
+    WireMessage frame = std::move(*waiter->frame);
     co_return frame;
 }
 
 QCoro::Task<WireMessage> StreamQueue::next() {
     if (!setAside_.empty()) {
-        WireMessage frame = setAside_.front();
+        WireMessage frame = std::move(setAside_.front());
         setAside_.pop_front();
         co_return frame;
     }
@@ -76,12 +79,12 @@ QCoro::Task<WireMessage> StreamQueue::next() {
 QCoro::Task<WireMessage> StreamQueue::expect(WireType type) {
     for (auto it = setAside_.begin(); it != setAside_.end(); ++it) {
         if (it->type != type) continue;
-        WireMessage frame = *it;
+        WireMessage frame = std::move(*it);
         setAside_.erase(it);
         co_return frame;
     }
     std::vector<WireMessage> skipped;
-    auto keepSkipped = [&] { setAside_.insert(setAside_.end(), skipped.begin(), skipped.end()); };
+    auto keepSkipped = [&] { setAside_.insert(setAside_.end(), std::make_move_iterator(skipped.begin()), std::make_move_iterator(skipped.end())); };
     try {
         for (;;) {
             auto taking = take();
@@ -96,7 +99,7 @@ QCoro::Task<WireMessage> StreamQueue::expect(WireType type) {
                     reason = QString::fromStdString(it->get<std::string>());
                 throw PairingException(reason.isEmpty() ? endedText : endedText.chopped(1) + QStringLiteral(": ") + reason);
             }
-            skipped.push_back(frame);
+            skipped.push_back(std::move(frame));
         }
     } catch (...) {
         keepSkipped();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
@@ -32,9 +33,15 @@ public:
     void cancel();
 
 private:
-    using Waiter = std::shared_ptr<Completion<WireMessage>>;
+    // The frame is handed over in the waiter, not through the completion, which copies its
+    // value for each of its waiters.
+    struct Handover {
+        Completion<> done;
+        std::optional<WireMessage> frame;
+    };
+    using Waiter = std::shared_ptr<Handover>;
 
-    void arrive(const WireMessage& frame);
+    void arrive(WireMessage& frame);
     void failAll(std::exception_ptr error);
     void end();
     QCoro::Task<WireMessage> take();

@@ -6,6 +6,10 @@ namespace velto {
 
 PeerLink::~PeerLink() = default;
 
+void PeerLink::sendText(const QString& text) {
+    if (auto frame = WireMessage::tryParse(text)) send(*frame);
+}
+
 void PeerLink::startReading() {
     if (reading_) return;
     reading_ = true;

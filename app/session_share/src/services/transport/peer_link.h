@@ -24,6 +24,9 @@ public:
     virtual bool isOpen() const = 0;
     // Hands one frame to the link and returns at once; on a link that is not open it is dropped.
     virtual void send(const WireMessage& frame) = 0;
+    // The same for a frame already in the text form WireMessage::encode writes. A transport of
+    // texts sends it as it is; the others read it back into its frame.
+    virtual void sendText(const QString& text);
     // Ends the link; a second call does nothing.
     virtual QCoro::Task<> close() = 0;
 
@@ -33,7 +36,9 @@ public:
     bool incomingClosed() const { return incomingClosed_; }
 
 signals:
-    void frameArrived(const velto::WireMessage& frame);
+    // The link's one reader may move the frame away: a frame can hold a tree of many thousands
+    // of values, and a copy of it costs more than reading it did.
+    void frameArrived(velto::WireMessage& frame);
     void errorArrived(std::exception_ptr error);
     void incomingEnded();
 

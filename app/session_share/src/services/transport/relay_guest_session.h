@@ -32,6 +32,7 @@ public:
 
     bool isOpen() const override { return channel_->isOpen(); }
     void send(const WireMessage& frame) override;
+    void sendText(const QString& text) override;
     QCoro::Task<> close() override;
 
 private:

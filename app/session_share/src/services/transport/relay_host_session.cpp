@@ -85,8 +85,8 @@ void RelayHostSession::onFrames(const std::vector<Json>& frames) {
     }
 }
 
-void RelayHostSession::sendTo(const QString& peer, const WireMessage& frame) {
-    if (open_) channel_->send(Json{{"peer", peer.toStdString()}, {"data", frame.encode().toStdString()}});
+void RelayHostSession::sendTo(const QString& peer, const QString& text) {
+    if (open_) channel_->send(Json{{"peer", peer.toStdString()}, {"data", text.toStdString()}});
 }
 
 void RelayHostSession::forget(const QString& peer, const RelayGuestLink* link) {
@@ -123,7 +123,11 @@ RelayGuestLink::~RelayGuestLink() {
 }
 
 void RelayGuestLink::send(const WireMessage& frame) {
-    if (isOpen()) session_->sendTo(peer_, frame);
+    if (isOpen()) session_->sendTo(peer_, frame.encode());
+}
+
+void RelayGuestLink::sendText(const QString& text) {
+    if (isOpen()) session_->sendTo(peer_, text);
 }
 
 void RelayGuestLink::end(std::exception_ptr error) {

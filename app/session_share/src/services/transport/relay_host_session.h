@@ -54,7 +54,8 @@ private:
     void onFrames(const std::vector<Json>& frames);
     void closedBy(std::optional<int> closeCode);
     void shutDown();
-    void sendTo(const QString& peer, const WireMessage& frame);
+    // A frame in its text form, to one guest.
+    void sendTo(const QString& peer, const QString& text);
     void forget(const QString& peer, const RelayGuestLink* link);
 
     std::shared_ptr<RelayChannel> channel_;
@@ -72,6 +73,7 @@ public:
 
     bool isOpen() const override { return open_ && session_ && session_->isOpen(); }
     void send(const WireMessage& frame) override;
+    void sendText(const QString& text) override;
     QCoro::Task<> close() override;
 
 private:

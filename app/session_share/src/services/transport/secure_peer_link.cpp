@@ -20,6 +20,16 @@ const QString notLocked = QStringLiteral("The other device did not lock the link
 const QString badKey = QStringLiteral("The other device sent a key that does not work.");
 const QString tampered = QStringLiteral("The link was tampered with or broke. Join again.");
 
+// A sealed frame's "c" as the bytes the frame holds ("" when it has none), or none when it is no
+// text, which does not open either.
+std::optional<QByteArrayView> lockedBytes(const WireMessage& frame) {
+    const Json* locked = json::member(frame.body, "c");
+    if (!locked || locked->is_null()) return QByteArrayView();
+    if (!locked->is_string()) return std::nullopt;
+    const std::string& text = locked->get_ref<const std::string&>();
+    return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
 // The plain link's closing may outlive the secure link that abandoned it.
 QCoro::Task<> closeAndDrop(std::unique_ptr<PeerLink> link) {
     auto closing = link->close();
@@ -82,14 +92,14 @@ QCoro::Task<std::unique_ptr<SecurePeerLink>> SecurePeerLink::asMember(std::uniqu
 bool SecurePeerLink::isOpen() const { return !failed_ && !closed_ && plain_ && plain_->isOpen(); }
 
 void SecurePeerLink::send(const WireMessage& frame) {
-    if (cipher_ && isOpen()) sendEncoded(frame.encode());
+    if (cipher_ && isOpen()) sendEncoded(frame.encodeUtf8());
 }
 
-void SecurePeerLink::sendEncoded(const QString& text) {
+void SecurePeerLink::sendEncoded(const QByteArray& text) {
     if (!cipher_ || !isOpen()) return;
     try {
-        const QString sealed = cipher_->lock(text);
-        plain_->send(WireMessage::sealed(sealed));
+        // Sealed from the UTF-8 and sent as text, with no frame tree of the sealed text between.
+        plain_->sendText(WireMessage::sealedText(cipher_->lockUtf8(text)));
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("session link: could not lock a frame: ") + QString::fromUtf8(error.what()));
     }
@@ -105,14 +115,14 @@ QCoro::Task<> SecurePeerLink::close() {
     if (!destroying_) endIncoming();
 }
 
-void SecurePeerLink::arrive(const WireMessage& frame) {
+void SecurePeerLink::arrive(WireMessage& frame) {
     if (!first_.isCompleted()) {
         // The waiting handshake resumes inside this call and may drop this link: nothing after.
-        first_.complete(frame);
+        first_.complete(std::move(frame));
         return;
     }
     if (!cipher_) {
-        pending_.push_back(frame);
+        pending_.push_back(std::move(frame));
         return;
     }
     open(frame);
@@ -184,13 +194,9 @@ void SecurePeerLink::start(SessionCipher cipher) {
 void SecurePeerLink::open(const WireMessage& frame) {
     if (failed_ || closed_) return;
     std::optional<WireMessage> inner;
-    if (frame.type == WireType::sealed) {
-        try {
-            if (auto text = cipher_->unlock(WireReader(frame).locked())) inner = WireMessage::tryParse(*text);
-        } catch (const WireFrameError&) {
-            // A "c" that is no text does not open either.
-        }
-    }
+    if (frame.type == WireType::sealed)
+        if (auto locked = lockedBytes(frame))
+            if (auto bytes = cipher_->unlockUtf8(*locked)) inner = WireMessage::tryParseUtf8(*bytes);
     if (inner) {
         addFrame(std::move(*inner));
         return;

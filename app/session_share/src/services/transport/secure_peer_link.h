@@ -35,16 +35,16 @@ public:
     // Sealed at once, so the send counter follows the order of the calls. Dropped before the
     // handshake finished and after close.
     void send(const WireMessage& frame) override;
-    // The same for a frame already in its text form (WireMessage::encode), as a frame that goes to
-    // many links is written once and sealed for each.
-    void sendEncoded(const QString& text);
+    // The same for a frame already in its UTF-8 text (WireMessage::encodeUtf8), as a frame that
+    // goes to many links is written once and sealed for each.
+    void sendEncoded(const QByteArray& text);
     // Every frame sent before it has been handed to the plain link; then the plain link closes.
     QCoro::Task<> close() override;
 
 private:
     explicit SecurePeerLink(std::unique_ptr<PeerLink> plain);
 
-    void arrive(const WireMessage& frame);
+    void arrive(WireMessage& frame);
     void plainFailed(std::exception_ptr error);
     void plainEnded();
     void failFirst(std::exception_ptr error);

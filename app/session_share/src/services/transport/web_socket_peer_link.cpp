@@ -31,6 +31,10 @@ void WebSocketPeerLink::send(const WireMessage& frame) {
     if (open_) socket_->sendTextMessage(frame.encode());
 }
 
+void WebSocketPeerLink::sendText(const QString& text) {
+    if (open_) socket_->sendTextMessage(text);
+}
+
 QCoro::Task<> WebSocketPeerLink::close() {
     if (!open_) co_return;
     open_ = false;

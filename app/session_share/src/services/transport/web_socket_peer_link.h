@@ -27,6 +27,7 @@ public:
 
     bool isOpen() const override { return open_; }
     void send(const WireMessage& frame) override;
+    void sendText(const QString& text) override;
     QCoro::Task<> close() override;
 
 private:
