@@ -49,6 +49,8 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QAbstractScrollArea>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -682,11 +684,12 @@ void plainRows(benchmark::State& state) {
         view.scrollToBottom();
         std::vector<double> times;
         for (int i = 0; i < appends; ++i) {
+            const QString arriving = plainText(lineCount + i);
             QElapsedTimer took;
             took.start();
             const int row = model.rowCount();
             model.insertRows(row, 1);
-            model.setData(model.index(row), plainText(lineCount + i));
+            model.setData(model.index(row), arriving);
             view.scrollToBottom();
             view.viewport()->grab();
             times.push_back(msSince(took));
@@ -696,6 +699,67 @@ void plainRows(benchmark::State& state) {
     }
 }
 BENCHMARK(plainRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The append's floor: the same one-line rows in a plain list and the plainest view of rows of
+// one height, which knows its length from the row count and lays out and draws only the rows on
+// screen. (Qt's list view lays out every row again on an insert, and its table view
+// recalculates every row's place: both are slower than the line list.)
+class UniformRows : public QAbstractScrollArea {
+public:
+    explicit UniformRows(QStringList rows) : rows_(std::move(rows)) {}
+    void append(const QString& row) {
+        rows_.append(row);
+        updateRange();
+    }
+    void scrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { updateRange(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(viewport());
+        const int top = verticalScrollBar()->value();
+        const int first = top / rowHeight();
+        const int last = std::min<int>(int(rows_.size()) - 1, (top + viewport()->height()) / rowHeight());
+        for (int row = first; row <= last; ++row)
+            painter.drawText(QRect(4, row * rowHeight() - top, viewport()->width() - 8, rowHeight()),
+                             Qt::AlignVCenter | Qt::TextSingleLine, rows_[row]);
+    }
+
+private:
+    int rowHeight() const { return fontMetrics().height() + 4; }
+    void updateRange() {
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setRange(0, std::max(0, int(rows_.size()) * rowHeight() - viewport()->height()));
+    }
+    QStringList rows_;
+};
+
+double plainAppendMs = 0;
+
+void plainUniformAppend(benchmark::State& state) {
+    for (auto _ : state) {
+        QStringList texts;
+        for (int i = 0; i < lineCount; ++i) texts << plainText(i);
+        UniformRows view(texts);
+        view.resize(window);
+        view.show();
+        view.scrollToBottom();
+        view.grab();
+        std::vector<double> times;
+        for (int i = 0; i < appends; ++i) {
+            const QString arriving = plainText(lineCount + i);
+            QElapsedTimer took;
+            took.start();
+            view.append(arriving);
+            view.scrollToBottom();
+            view.viewport()->grab();
+            times.push_back(msSince(took));
+        }
+        plainAppendMs = medianOf(times);
+        state.SetIterationTime(plainAppendMs / 1000);
+    }
+}
+BENCHMARK(plainUniformAppend)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A text of exactly the bound, in words, as a long message is.
 QString boundText(int index) {
@@ -906,7 +970,10 @@ int main(int argc, char** argv) {
         std::printf("\n%d lines, %d px wide\n", lineCount, window.width());
         report("first frame", lines.openMs, floorRows.openMs, 150, "ms");
         report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");
-        report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
+        printAgainstFloor("append at the bottom", "line list", lines.appendMs, "plain rows of one height drawn on screen",
+                          plainAppendMs, 2, "ms");
+        std::printf("  the plain list view of the same rows (a control; it lays out every row on an insert): %.2f ms\n",
+                    floorRows.appendMs);
         std::printf("  with the live links installed: %.2f ms; with / without = %.2f (goal < 1.1)\n", lines.appendLinkedMs,
                     lines.appendLinkedMs / lines.appendMs);
         report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");
