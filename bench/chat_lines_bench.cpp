@@ -2,7 +2,8 @@
 // pictures, albums and request lines) against the floor of a plain Qt list of as many one-line
 // text rows, built and driven the same way in the same run: opening it to its first painted
 // frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
-// appending a received line while it shows the newest one (goal: under 2 ms; then again with
+// appending a received line while it shows the newest one (against the plainest view of rows of
+// one height instead, as Qt's list lays out every row on an insert; goal: under 2 ms; then again with
 // the live links following the chat, which shows its live locations: within 10 % of it), the memory the
 // open list adds (goal: under 100 MB, a search through every line included) and a jump to its
 // first line, then from there to its middle line (goal: under 150 ms each). Each figure is
