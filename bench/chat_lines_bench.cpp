@@ -50,8 +50,6 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
-#include <QAbstractScrollArea>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -702,39 +700,8 @@ void plainRows(benchmark::State& state) {
 BENCHMARK(plainRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The append's floor: the same one-line rows in a plain list and the plainest view of rows of
-// one height, which knows its length from the row count and lays out and draws only the rows on
-// screen. (Qt's list view lays out every row again on an insert, and its table view
-// recalculates every row's place: both are slower than the line list.)
-class UniformRows : public QAbstractScrollArea {
-public:
-    explicit UniformRows(QStringList rows) : rows_(std::move(rows)) {}
-    void append(const QString& row) {
-        rows_.append(row);
-        updateRange();
-    }
-    void scrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { updateRange(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(viewport());
-        const int top = verticalScrollBar()->value();
-        const int first = top / rowHeight();
-        const int last = std::min<int>(int(rows_.size()) - 1, (top + viewport()->height()) / rowHeight());
-        for (int row = first; row <= last; ++row)
-            painter.drawText(QRect(4, row * rowHeight() - top, viewport()->width() - 8, rowHeight()),
-                             Qt::AlignVCenter | Qt::TextSingleLine, rows_[row]);
-    }
-
-private:
-    int rowHeight() const { return fontMetrics().height() + 4; }
-    void updateRange() {
-        verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(0, int(rows_.size()) * rowHeight() - viewport()->height()));
-    }
-    QStringList rows_;
-};
-
+// one height (Qt's list view lays out every row again on an insert, and its table view
+// recalculates every row's place: both are slower than the line list).
 double plainAppendMs = 0;
 
 void plainUniformAppend(benchmark::State& state) {
