@@ -249,7 +249,7 @@ void drawPictures(benchmark::State& state) {
         state.SetIterationTime(pictureDrawSeconds.add(drawAll(shown)));
     }
 }
-BENCHMARK(drawPictures)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(drawPictures)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void drawInitials(benchmark::State& state) {
     const auto shown = avatars(kFirstDiscId);
@@ -258,7 +258,7 @@ void drawInitials(benchmark::State& state) {
         state.SetIterationTime(discDrawSeconds.add(drawAll(shown)));
     }
 }
-BENCHMARK(drawInitials)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(drawInitials)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The steady draw's floor: the same 1,000 pictures, decoded and cut round at 40 px beforehand,
 // each in the plainest widget, which draws its kept picture and nothing else, of the avatar's
@@ -307,7 +307,7 @@ void drawPlainPictures(benchmark::State& state) {
         state.SetIterationTime(plainDrawSeconds.add(drawPlain()));
     }
 }
-BENCHMARK(drawPlainPictures)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(drawPlainPictures)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
