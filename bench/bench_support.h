@@ -7,7 +7,8 @@
 //   IterationTimes the same for a Google Benchmark loop that times its own iterations;
 // - RatioReporter: the Google Benchmark runs' times per iteration, by name;
 // - printRatio: "ratio of our time to <floor>: N", the one line every ratio is printed as;
-// - runWidgetBenchmarks and the plain list floor, for the benches of pages and widgets.
+// - runWidgetBenchmarks and the plain list floors (a Qt list view, and the plainest view of rows
+//   of one height), for the benches of pages and widgets.
 #include "test_service.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/timers.h"
