@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
               std::string("BM_PlainFFmpegCopy/") + minutes + "/iterations:1/real_time");
     for (const auto& [minutes, work] : workFolders)
         std::printf("the work folder after 30 states of %d min: %.2f GB, %d states kept (%d undos); 30 whole states: %.2f GB "
-                    "(goal: bounded)\n",
+                    "(goal: within 4 GiB and one state)\n",
                     minutes, work.gigabytes, work.states, work.states - 1, work.wholeStatesGigabytes);
     if (openPreviewAddedMegabytes >= 0) {
         const double fileMegabytes = double(QFileInfo(sound(hourMinutes())).size()) / (1024 * 1024);

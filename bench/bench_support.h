@@ -7,18 +7,22 @@
 //   IterationTimes the same for a Google Benchmark loop that times its own iterations;
 // - RatioReporter: the Google Benchmark runs' times per iteration, by name;
 // - printRatio: "ratio of our time to <floor>: N", the one line every ratio is printed as;
-// - runWidgetBenchmarks and the plain list floor, for the benches of pages and widgets.
+// - runWidgetBenchmarks and the plain list floors (a Qt list view, and the plainest view of rows
+//   of one height), for the benches of pages and widgets.
 #include "test_service.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/app_theme.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -250,6 +254,48 @@ inline double plainListToFirstFrame(const QStringList& rows) {
     QListView view;
     view.setUniformItemSizes(true);
     view.setModel(&model);
+    view.resize(420, 900);
+    return paintedAfter(view, started);
+}
+
+// The plainest view of rows of one height: a plain list of texts, its length known from the row
+// count, and only the rows on screen laid out and drawn. Qt's own views do more: its list view
+// lays out every row again on an insert, its table view recalculates every row's place.
+class UniformRows : public QAbstractScrollArea {
+public:
+    explicit UniformRows(QStringList rows) : rows_(std::move(rows)) {}
+    void append(const QString& row) {
+        rows_.append(row);
+        updateRange();
+    }
+    void scrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { updateRange(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(viewport());
+        const int top = verticalScrollBar()->value();
+        const int first = top / rowHeight();
+        const int last = std::min<int>(int(rows_.size()) - 1, (top + viewport()->height()) / rowHeight());
+        for (int row = first; row <= last; ++row)
+            painter.drawText(QRect(4, row * rowHeight() - top, viewport()->width() - 8, rowHeight()),
+                             Qt::AlignVCenter | Qt::TextSingleLine, rows_[row]);
+    }
+
+private:
+    int rowHeight() const { return fontMetrics().height() + 4; }
+    void updateRange() {
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setRange(0, std::max(0, int(rows_.size()) * rowHeight() - viewport()->height()));
+    }
+    QStringList rows_;
+};
+
+// The same rows in that view, from making it to its first frame; seconds.
+inline double uniformRowsToFirstFrame(const QStringList& rows) {
+    QElapsedTimer started;
+    started.start();
+    UniformRows view(rows);
     view.resize(420, 900);
     return paintedAfter(view, started);
 }

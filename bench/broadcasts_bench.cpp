@@ -43,7 +43,11 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QSet>
+#include <QEventLoop>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -158,6 +162,7 @@ void floorReadWrite(benchmark::State& state) {
     for (auto _ : state) {
         KeptJson::write(at.prefs, at.keptKey(), document);
         benchmark::DoNotOptimize(KeptJson::read(at.prefs, at.keptKey()));
+        at.prefs.flush();  // the file written, as the keep's is
     }
 }
 
@@ -434,6 +439,38 @@ void floorBareGet(benchmark::State& state) {
     at.peaks["floorBareGet"] = peakMegabytes() - before;
 }
 
+// The download's floor: the same video through a bare QNetworkAccessManager GET, each chunk
+// written to a file as it comes, as a download to a file is done with nothing else around it.
+void floorBareGetToFile(benchmark::State& state) {
+    Uploads& at = uploads();
+    const std::optional<Broadcast> post = at.posted();
+    if (!post || post->items.isEmpty()) {
+        state.SkipWithError("the post was not made");
+        return;
+    }
+    QNetworkRequest request{QUrl(post->items.last().url)};
+    request.setRawHeader("Authorization", ("Bearer " + at.at.account->account()->deviceToken).toUtf8());
+    QNetworkAccessManager manager;
+    QTemporaryDir folder;
+    resetPeak();
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        QFile file(folder.filePath(QStringLiteral("video")));
+        file.open(QIODevice::WriteOnly);
+        QNetworkReply* reply = manager.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { file.write(reply->readAll()); });
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        file.write(reply->readAll());
+        if (reply->error() != QNetworkReply::NoError) state.SkipWithError("the bare GET failed");
+        reply->deleteLater();
+        file.close();
+        file.remove();
+    }
+    at.peaks["floorBareGetToFile"] = peakMegabytes() - before;
+}
+
 void videoFileDownload(benchmark::State& state) {
     Uploads& at = uploads();
     const std::optional<Broadcast> made = at.posted();
@@ -515,8 +552,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     for (const int count : {100, 1000, 5000}) {
-        benchmark::RegisterBenchmark("floorReadWrite", floorReadWrite)->Arg(count)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("keepAndRestore", keepAndRestore)->Arg(count)->Unit(benchmark::kMillisecond);
+        // Wall time: the keep's document is made on Qt's pool and written by the preferences'
+        // writer, which the main thread's processor time leaves out.
+        benchmark::RegisterBenchmark("floorReadWrite", floorReadWrite)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("keepAndRestore", keepAndRestore)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
     for (const int count : {8, 40, 200}) {
         benchmark::RegisterBenchmark("floorDelayedCalls", floorDelayedCalls)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -529,6 +568,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("floorBarePost", floorBarePost)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("postLargeFiles", postLargeFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floorBareGet", floorBareGet)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("floorBareGetToFile", floorBareGetToFile)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("videoFileDownload", videoFileDownload)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("postAsMessages", postAsMessages)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
@@ -543,7 +583,7 @@ int main(int argc, char** argv) {
     for (const auto& [count, at] : withFriends)
         std::printf("  friend calls in flight at once with %d friends: at most %d\n", count, at->mostFriendCallsAtOnce);
     for (const char* count : {"100", "1000", "5000"})
-        ratio(std::string("keepAndRestore/") + count, std::string("floorReadWrite/") + count);
+        ratio(std::string("keepAndRestore/") + count + "/real_time", std::string("floorReadWrite/") + count + "/real_time");
     if (viewWrites >= 0)
         std::printf("  200 view reports on a 2,000-post feed: %d writes of the kept document in %.1f s (goal: at most "
                     "one per 2 s), the UI loop held at most %.1f ms (goal: one frame, 16.7 ms; the same loop without "
@@ -552,6 +592,8 @@ int main(int argc, char** argv) {
     ratio("ringAndBadge", "floorLookups");
     ratio("postLargeFiles/iterations:1/real_time", "floorReadFiles/iterations:1/real_time");
     ratio("postLargeFiles/iterations:1/real_time", "floorBarePost/iterations:3/real_time");
+    ratio("videoFileDownload/iterations:3/real_time", "floorBareGetToFile/iterations:3/real_time");
+    // A control: the same GET through the program's own client into memory.
     ratio("videoFileDownload/iterations:3/real_time", "floorBareGet/iterations:3/real_time");
     if (madeUploads)
         for (const auto& [name, megabytes] : madeUploads->peaks) std::printf("  peak memory added by %-18s %6.1f MB\n", name.c_str(), megabytes);

@@ -2,9 +2,9 @@
 // video's sink handed to the video track (as the appsink's thread hands it over), taken by the
 // view and painted at 720p; against painting the same picture with a bare QPainter on a target
 // the view's size. The member's own 720p camera picture takes the same road to the round self
-// view, against painting it bare into a circle of the same size. All count the CPU of every
-// thread, since Qt's painter spreads large drawing over threads of its own. The longest frame
-// of each is printed too (target: none over 16 ms at 30 frames a second).
+// view, against painting it bare and mirrored into a circle of the same size. All count the CPU
+// of every thread, since Qt's painter spreads large drawing over threads of its own. The longest
+// frame of each is printed too (target: none over 16 ms at 30 frames a second).
 #include "bench/ratio_reporter.h"
 #include "chat_advanced/src/calls/ui/call_self_view.h"
 #include "chat_advanced/src/calls/ui/call_video_view.h"
@@ -149,6 +149,9 @@ void BM_PaintTheSamePictureInACircle(benchmark::State& state) {
         QPainterPath circle;
         circle.addEllipse(box);
         painter.setClipPath(circle);
+        // Mirrored, as a member sees their own camera.
+        painter.translate(box.width(), 0);
+        painter.scale(-1, 1);
         painter.drawImage(cover, painted[n++ % 2]);
     }
     benchmark::DoNotOptimize(target.bits());

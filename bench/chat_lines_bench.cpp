@@ -2,7 +2,8 @@
 // pictures, albums and request lines) against the floor of a plain Qt list of as many one-line
 // text rows, built and driven the same way in the same run: opening it to its first painted
 // frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
-// appending a received line while it shows the newest one (goal: under 2 ms; then again with
+// appending a received line while it shows the newest one (against the plainest view of rows of
+// one height instead, as Qt's list lays out every row on an insert; goal: under 2 ms; then again with
 // the live links following the chat, which shows its live locations: within 10 % of it), the memory the
 // open list adds (goal: under 100 MB, a search through every line included) and a jump to its
 // first line, then from there to its middle line (goal: under 150 ms each). Each figure is
@@ -682,11 +683,12 @@ void plainRows(benchmark::State& state) {
         view.scrollToBottom();
         std::vector<double> times;
         for (int i = 0; i < appends; ++i) {
+            const QString arriving = plainText(lineCount + i);
             QElapsedTimer took;
             took.start();
             const int row = model.rowCount();
             model.insertRows(row, 1);
-            model.setData(model.index(row), plainText(lineCount + i));
+            model.setData(model.index(row), arriving);
             view.scrollToBottom();
             view.viewport()->grab();
             times.push_back(msSince(took));
@@ -696,6 +698,36 @@ void plainRows(benchmark::State& state) {
     }
 }
 BENCHMARK(plainRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The append's floor: the same one-line rows in a plain list and the plainest view of rows of
+// one height (Qt's list view lays out every row again on an insert, and its table view
+// recalculates every row's place: both are slower than the line list).
+double plainAppendMs = 0;
+
+void plainUniformAppend(benchmark::State& state) {
+    for (auto _ : state) {
+        QStringList texts;
+        for (int i = 0; i < lineCount; ++i) texts << plainText(i);
+        UniformRows view(texts);
+        view.resize(window);
+        view.show();
+        view.scrollToBottom();
+        view.grab();
+        std::vector<double> times;
+        for (int i = 0; i < appends; ++i) {
+            const QString arriving = plainText(lineCount + i);
+            QElapsedTimer took;
+            took.start();
+            view.append(arriving);
+            view.scrollToBottom();
+            view.viewport()->grab();
+            times.push_back(msSince(took));
+        }
+        plainAppendMs = medianOf(times);
+        state.SetIterationTime(plainAppendMs / 1000);
+    }
+}
+BENCHMARK(plainUniformAppend)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A text of exactly the bound, in words, as a long message is.
 QString boundText(int index) {
@@ -906,7 +938,10 @@ int main(int argc, char** argv) {
         std::printf("\n%d lines, %d px wide\n", lineCount, window.width());
         report("first frame", lines.openMs, floorRows.openMs, 150, "ms");
         report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");
-        report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
+        printAgainstFloor("append at the bottom", "line list", lines.appendMs, "plain rows of one height drawn on screen",
+                          plainAppendMs, 2, "ms");
+        std::printf("  the plain list view of the same rows (a control; it lays out every row on an insert): %.2f ms\n",
+                    floorRows.appendMs);
         std::printf("  with the live links installed: %.2f ms; with / without = %.2f (goal < 1.1)\n", lines.appendLinkedMs,
                     lines.appendLinkedMs / lines.appendMs);
         report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");

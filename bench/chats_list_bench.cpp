@@ -218,6 +218,20 @@ void bareFriendsList(benchmark::State& state) {
 }
 BENCHMARK(bareFriendsList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The sheet's floor: the same names in the plainest view of rows of one height, which lays out
+// and draws only the rows on screen (Qt's list view, above, is kept as a control).
+IterationTimes uniformSheetSeconds;
+
+void uniformFriendsRows(benchmark::State& state) {
+    QStringList rows;
+    for (const ListedFriend& person : friendsFrom(1, kSheetFriends)) rows << person.label;
+    uniformRowsToFirstFrame(rows);
+    for (auto _ : state) {
+        state.SetIterationTime(uniformSheetSeconds.add(uniformRowsToFirstFrame(rows)));
+    }
+}
+BENCHMARK(uniformFriendsRows)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void plainRowsToFirstFrame(benchmark::State& state) {
     QStringList rows;
     for (int i = 1; i <= kChats; ++i) rows << QStringLiteral("Friend number %1").arg(i);
@@ -252,6 +266,8 @@ int main(int argc, char** argv) {
                 firstFrameSeconds.mean() * 10, searchSeconds.mean() * 1000 / 16, arrivingLineSeconds * 500);
     printRatio("the Chat place's first frame", firstFrameSeconds.mean(), "a list view of as many uniform plain rows", plainRowsSeconds.mean());
     printRatio(QStringLiteral("the New chat sheet of %1 friends").arg(kSheetFriends).toStdString(), sheetSeconds.mean(),
-               "a list view of them in uniform plain rows", bareSheetSeconds.mean());
+               "the plainest view of them in rows of one height", uniformSheetSeconds.mean());
+    printRatio(QStringLiteral("the New chat sheet of %1 friends").arg(kSheetFriends).toStdString(), sheetSeconds.mean(),
+               "a list view of them in uniform plain rows (a control)", bareSheetSeconds.mean());
     return 0;
 }

@@ -1,8 +1,9 @@
 // Live location: the friends map's redraw work (its entries, its posts with a place, a
 // three-word search over both and the pins) from 1,000 conversations of 2,000 lines each, ten
-// of them live, and 500 posts; and the sharer's `resume` over 500 conversations of 2,000 lines.
-// Each against a plain scan of the same lines in the same run (goal for the map: well under one
-// frame, as the tab redraws on every chat change and every keystroke). Run by hand:
+// of them live, and 500 posts; and the sharer's `resume` over 500 conversations of 2,000 lines,
+// the first (which reads every line) and the later ones (which read only where each chat keeps
+// its live lines). Each against the same done plainly in the same run (goal for the map: well
+// under one frame, as the tab redraws on every chat change and every keystroke). Run by hand:
 // `build/bench/live_location_bench`.
 #include "bench_support.h"
 
@@ -185,7 +186,7 @@ QTemporaryDir& folder() {
 }
 
 // A chat engine with 500 friend chats of 2,000 lines, none of them with a share still live,
-// so that `resume` reads every line and starts nothing.
+// so that `resume` goes through every chat and starts nothing.
 std::unique_ptr<VeltoChat> sharerEngine() {
     VeltoChat::Setup setup;
     setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{me, 70, QString(), QString()}); };
@@ -204,12 +205,29 @@ std::unique_ptr<VeltoChat> sharerEngine() {
     return chat;
 }
 
+double firstResumeSeconds = 0;
+double firstPlainSeconds = 0;
+
+// Every line of every chat read for a live share of mine: what the first resume must read.
+int plainScanOfLines(const VeltoChat& chat) {
+    int found = 0;
+    for (const Conversation& conversation : chat.conversationsByKey())
+        for (const ChatLine& line : conversation.lines()) found += line.fromMe && bool(line.location);
+    return found;
+}
+
+// A resume after the first: each chat keeps where its live lines are until it changes, so the
+// steady resume asks each chat for those alone. It is timed against the same done plainly.
 void sharerResume(benchmark::State& state) {
     VirtualTime time(start);
     auto chat = sharerEngine();
     LiveLocationPace pace;
     EngineShareHost host{chat, QString()};
     LiveLocationSharer sharer(host, &pace);
+    QElapsedTimer first;
+    first.start();
+    sharer.resume();
+    firstResumeSeconds = first.nsecsElapsed() / 1e9;
     for (auto _ : state) {
         time.advance(LiveLocationSharer::resumeEvery);  // past the once-a-minute guard
         QElapsedTimer started;
@@ -220,15 +238,31 @@ void sharerResume(benchmark::State& state) {
 }
 BENCHMARK(sharerResume)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The steady resume's floor: each friend chat's live lines gathered once beforehand, as a chat
+// keeps them, then one pass over the chats for a line of mine still live.
 void sharerPlainScan(benchmark::State& state) {
+    VirtualTime time(start);
     auto chat = sharerEngine();
+    QElapsedTimer first;
+    first.start();
+    benchmark::DoNotOptimize(plainScanOfLines(*chat));
+    firstPlainSeconds = first.nsecsElapsed() / 1e9;
+    std::vector<std::pair<QString, std::vector<const ChatLine*>>> liveLines;
+    for (const Conversation& conversation : chat->conversationsByKey()) {
+        std::vector<const ChatLine*> live;
+        for (const ChatLine& line : conversation.lines())
+            if (line.location && line.location->live && line.location->liveUntil) live.push_back(&line);
+        liveLines.emplace_back(conversation.key(), std::move(live));
+    }
     for (auto _ : state) {
+        const Timestamp now = Clock::nowUtc();
         QElapsedTimer started;
         started.start();
-        int found = 0;
-        for (const Conversation& conversation : chat->conversationsByKey())
-            for (const ChatLine& line : conversation.lines()) found += line.fromMe && bool(line.location);
-        benchmark::DoNotOptimize(found);
+        std::vector<QString> starting;
+        for (const auto& [key, lines] : liveLines)
+            for (const ChatLine* line : lines)
+                if (line->fromMe && *line->location->liveUntil > now) starting.push_back(key);
+        benchmark::DoNotOptimize(starting);
         state.SetIterationTime(resumePlainSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
@@ -245,7 +279,9 @@ int main(int argc, char** argv) {
     std::printf("\nmap redraw work, %d chats x %d lines (%d live), %d posts, three words, %d pins (a frame is 16.7 ms):\n",
                 mapChats, linesPerChat, liveChats, posts, pinsDrawn);
     printRatio("the map's redraw work", mapSeconds.mean(), "a plain scan of the same lines", mapPlainSeconds.mean());
-    printRatio(QStringLiteral("the sharer's resume over %1 chats").arg(sharerChats).toStdString(), resumeSeconds.mean(),
-               "a plain scan of the same lines", resumePlainSeconds.mean());
+    printRatio(QStringLiteral("the sharer's first resume over %1 chats (once)").arg(sharerChats).toStdString(),
+               firstResumeSeconds, "a plain scan of all their lines (once)", firstPlainSeconds);
+    printRatio(QStringLiteral("the sharer's resume over %1 chats after the first").arg(sharerChats).toStdString(),
+               resumeSeconds.mean(), "a plain pass over their live lines gathered beforehand", resumePlainSeconds.mean());
     return 0;
 }

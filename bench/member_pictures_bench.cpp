@@ -1,10 +1,11 @@
-// Drawing 1,000 member pictures restored from their files against drawing 1,000 initials
-// discs in the same run: the steady draw (pictures decoded and kept) as a ratio to the discs;
-// and the first show from the files: a page of 1,000 avatars in a scrolled list, 50 of them
-// on screen, painted by Qt as a window is. It gives the time until the 50 on screen show their
-// pictures, the time until all 1,000 have (the list moves on by a screen once the one shown
-// is complete), and the longest stall of the UI loop meanwhile. A window with text and a scroll
-// bar is painted first, as the program has by then, and the one-off cost of that is printed apart.
+// Drawing 1,000 member pictures restored from their files against 1,000 plain widgets drawing the
+// same pictures, and 1,000 initials discs as a control, in the same run: the steady draw
+// (pictures decoded and kept); and the first show from the files: a page of 1,000 avatars in a
+// scrolled list, 50 of them on screen, painted by Qt as a window is. It gives the time until the
+// 50 on screen show their pictures, the time until all 1,000 have (the list moves on by a screen
+// once the one shown is complete), and the longest stall of the UI loop meanwhile. A window with
+// text and a scroll bar is painted first, as the program has by then, and the one-off cost of
+// that is printed apart.
 // Run by hand: `build/bench/member_pictures_bench`.
 #include "account/src/services/member_presences.h"
 #include "account/src/services/velto_account.h"
@@ -111,8 +112,8 @@ double drawAll(const std::vector<std::unique_ptr<MemberPicture>>& shown) {
     return took.nsecsElapsed() / 1e9;
 }
 
-double pictureDrawSeconds = 0;
-double discDrawSeconds = 0;
+IterationTimes pictureDrawSeconds;
+IterationTimes discDrawSeconds;
 double firstShowSeconds = 0;
 double firstScreenMs = 0;
 double firstShowStallMs = 0;
@@ -245,21 +246,68 @@ void drawPictures(benchmark::State& state) {
     const auto shown = avatars(kFirstPictureId);
     drawAll(shown);
     for (auto _ : state) {
-        pictureDrawSeconds = drawAll(shown);
-        state.SetIterationTime(pictureDrawSeconds);
+        state.SetIterationTime(pictureDrawSeconds.add(drawAll(shown)));
     }
 }
-BENCHMARK(drawPictures)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(drawPictures)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void drawInitials(benchmark::State& state) {
     const auto shown = avatars(kFirstDiscId);
     drawAll(shown);
     for (auto _ : state) {
-        discDrawSeconds = drawAll(shown);
-        state.SetIterationTime(discDrawSeconds);
+        state.SetIterationTime(discDrawSeconds.add(drawAll(shown)));
     }
 }
-BENCHMARK(drawInitials)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(drawInitials)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The steady draw's floor: the same 1,000 pictures, decoded and cut round at 40 px beforehand,
+// each in the plainest widget, which draws its kept picture and nothing else, of the avatar's
+// size and rendered the same way. (A QLabel with the picture does more: its style lays the
+// picture out on each paint.)
+class PlainPicture : public QWidget {
+public:
+    explicit PlainPicture(QPixmap picture) : picture_(std::move(picture)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, picture_); }
+
+private:
+    QPixmap picture_;
+};
+
+IterationTimes plainDrawSeconds;
+
+void drawPlainPictures(benchmark::State& state) {
+    const auto sized = avatars(kFirstPictureId);
+    std::vector<std::unique_ptr<PlainPicture>> widgets;
+    for (int i = 0; i < kAvatars; ++i) {
+        QImage image(480, 480, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i % 360, 120, 200));
+        QPixmap round(40, 40);
+        round.fill(Qt::transparent);
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QBrush(image.scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(round.rect());
+        painter.end();
+        auto widget = std::make_unique<PlainPicture>(round);
+        widget->resize(sized[size_t(i)]->size());
+        widgets.push_back(std::move(widget));
+    }
+    QImage canvas(QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+    const auto drawPlain = [&] {
+        QElapsedTimer took;
+        took.start();
+        for (const auto& widget : widgets) widget->render(&canvas);
+        return took.nsecsElapsed() / 1e9;
+    };
+    drawPlain();
+    for (auto _ : state) {
+        state.SetIterationTime(plainDrawSeconds.add(drawPlain()));
+    }
+}
+BENCHMARK(drawPlainPictures)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -275,7 +323,10 @@ int main(int argc, char** argv) {
     std::printf("Qt's one-off set-up of fonts and style, in a window painted before the page: %.0f ms\n", setUpMs);
     printRatio("the first screen of pictures", firstScreenMs / 1e3,
                "a plain QListView of uniform rows with the same pictures read from files", plainScreenMs / 1e3);
-    printRatio(QStringLiteral("drawing %1 pictures").arg(kAvatars).toStdString(), pictureDrawSeconds,
-               QStringLiteral("%1 initials discs").arg(kAvatars).toStdString(), discDrawSeconds);
+    printRatio(QStringLiteral("drawing %1 pictures").arg(kAvatars).toStdString(), pictureDrawSeconds.mean(),
+               QStringLiteral("%1 plain widgets drawing the same pictures cut round").arg(kAvatars).toStdString(),
+               plainDrawSeconds.mean());
+    printRatio(QStringLiteral("drawing %1 pictures").arg(kAvatars).toStdString(), pictureDrawSeconds.mean(),
+               QStringLiteral("%1 initials discs (a control)").arg(kAvatars).toStdString(), discDrawSeconds.mean());
     return 0;
 }

@@ -1,6 +1,7 @@
 // The people picker with 2,000 friends: one typed word filtering the picker's rows, and the
-// same word filtering the picker page's list to its next painted frame, each against a plain
-// substring scan of the 2,000 names in the same run. Run by hand: `build/bench/people_filter_bench`.
+// same word filtering the picker page's list to its next painted frame, against a plain
+// substring scan of the 2,000 names lowered beforehand and a plain filtered list view to its
+// frame, in the same run. Run by hand: `build/bench/people_filter_bench`.
 #include "bench_support.h"
 #include "toolkit/src/text_controller.h"
 #include "zavevid/src/ui/people_picker_page.h"
@@ -13,6 +14,7 @@
 #include <QStringListModel>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 using namespace velto;
 
@@ -65,16 +67,22 @@ void pageFilterToFrame(benchmark::State& state) {
 }
 BENCHMARK(pageFilterToFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The filter's floor: the names and pins lowered once beforehand, as any list that filters on
+// each keystroke keeps them, then one case-sensitive substring scan that keeps the matching rows.
+// (A case-blind scan of the names as they stand is slower than the picker: it folds case on
+// every comparison.)
 void plainScan(benchmark::State& state) {
-    QStringList names;
-    for (const PickRow& row : friendRows()) names.append(row.name);
+    std::vector<QString> lowered;
+    for (const PickRow& row : friendRows())
+        lowered.push_back(row.name.toLower() + QLatin1Char('\n') + row.pin.value_or(QString()).toLower());
     int round = 0;
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
-        const QString word = wordFor(round++);
-        int found = 0;
-        for (const QString& name : names) found += name.contains(word, Qt::CaseInsensitive);
+        const QString word = wordFor(round++).toLower();
+        std::vector<int> found;
+        for (int i = 0; i < int(lowered.size()); ++i)
+            if (lowered[size_t(i)].contains(word)) found.push_back(i);
         benchmark::DoNotOptimize(found);
         state.SetIterationTime(plainSeconds.add(started.nsecsElapsed() / 1e9));
     }
@@ -118,7 +126,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%d friends, one typed word:\n", kFriends);
-    printRatio("picker filter", filterSeconds.mean(), "a plain substring scan", plainSeconds.mean());
+    printRatio("picker filter", filterSeconds.mean(), "a plain scan of the names lowered beforehand", plainSeconds.mean());
     printRatio("page to its frame", frameSeconds.mean(), "a plain list view filtered to its frame", plainListSeconds.mean());
     return 0;
 }

@@ -215,10 +215,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     const double rebuild = t["BM_FeedRebuildAfterOnePost/real_time"], sort = t["BM_SortTheSamePosts/real_time"];
-    std::printf("\nratio to the floor measured in this run:\n");
-    std::printf("  rebuild of %d entries after one post / sorting the same posts = %.1f  (%.2f ms against %.2f ms; "
-                "goal: within one frame, 16 ms)\n",
-                kEntries, ratio(rebuild, sort), rebuild / 1e6, sort / 1e6);
+    std::printf("\n");
+    velto::printRatio("rebuild of " + std::to_string(kEntries) + " entries after one post (goal: within one frame, 16 ms)",
+                      rebuild / 1e9, "sorting the same posts", sort / 1e9);
     std::printf("  video players alive at once while paging through %d video posts: %d (goal: at most 1)\n", kVideoPosts,
                 mostPlayers);
     if (addedAfter1000Megabytes >= 0) {

@@ -1,7 +1,8 @@
 // Paints the selfie frame's lens over a 1080x1920 screen for 200 frames of its loop, flicker
 // running and the lightning changing as the clock turns, once with its blurred layers and once
 // as it was painted before them (gradient discs and wide faint strokes, no blur), side by side in
-// the same run. Target: a blurred frame costs at most twice an unblurred one and under 8 ms. It
+// the same run, with its five layers kept as pictures and composited each frame as the floor.
+// Target: a blurred frame costs at most twice an unblurred one and under 8 ms. It
 // also prints the first frame, which draws and blurs every layer, and fails (exit code 1) when
 // the target is missed.
 #include "bench_support.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 using namespace velto;
 
@@ -26,6 +28,7 @@ namespace {
 constexpr int frames = 200;
 constexpr double frameMs = 16;
 double blurredMs = 0, unblurredMs = 0, firstFrameMs = 0;
+int rebuildsInRun = 0;
 
 // The lens's look before its layers were blurred: the figure the blurred one is held to.
 namespace unblurred {
@@ -237,7 +240,9 @@ void lensBlurred(benchmark::State& state) {
             layers.paint(p, square(), shape, 0);
             firstFrameMs = timer.nsecsElapsed() / 1e6;
         }
+        const int before = layers.rebuilds();
         blurredMs = run([&](QPainter& p, double t) { layers.paint(p, square(), shape, t); });
+        rebuildsInRun = layers.rebuilds() - before;
         state.SetIterationTime(blurredMs * frames / 1000);
     }
 }
@@ -253,6 +258,38 @@ void lensUnblurred(benchmark::State& state) {
 }
 BENCHMARK(lensUnblurred)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The floor: the lens's five layers, each drawn and blurred once beforehand by the lens itself,
+// put on the screen each frame at an opacity that follows the clock: the compositing alone,
+// which any lens of kept layers pays (the real one also draws and blurs the lightning afresh
+// when its bolts change).
+double keptLayersMs = 0;
+
+void keptLayersComposited(benchmark::State& state) {
+    using Layer = HoleLayers::Layer;
+    const HoleLayers::Shape shape{plan().cutout, plan().glow, plan().hasCutout};
+    HoleLayers layers;
+    std::vector<QImage> pictures;
+    for (Layer layer : {Layer::softGlow, Layer::innerGlow, Layer::streak, Layer::lightning, Layer::ring}) {
+        QImage picture(square().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        layers.paintLayer(p, layer, QRectF(QPointF(0, 0), square().size()), shape, 0);
+        p.end();
+        pictures.push_back(picture);
+    }
+    for (auto _ : state) {
+        keptLayersMs = run([&](QPainter& p, double t) {
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                p.setOpacity(0.6 + 0.4 * std::sin(2 * std::numbers::pi * (t + 0.2 * double(i))));
+                p.drawImage(square().topLeft(), pictures[i]);
+            }
+            p.setOpacity(1);
+        });
+        state.SetIterationTime(keptLayersMs * frames / 1000);
+    }
+}
+BENCHMARK(keptLayersComposited)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,7 +299,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nlens frame at 1080x1920 (lens %.0f px; target <= 2 times and < 8 ms):\n", square().width());
-    printRatio("blurred", blurredMs / 1e3, "the same lens unblurred", unblurredMs / 1e3);
+    std::printf("layers drawn and blurred afresh in %d frames: %d (the lightning's bolts changing)\n", frames, rebuildsInRun);
+    printRatio("blurred", blurredMs / 1e3, "its five layers kept and composited, without those redraws", keptLayersMs / 1e3);
+    printRatio("blurred", blurredMs / 1e3, "the same lens unblurred (a control)", unblurredMs / 1e3);
     std::printf("first frame, every layer drawn and blurred: %.3f ms\n", firstFrameMs);
     if (blurredMs > 2 * unblurredMs || blurredMs >= 8) {
         std::printf("FAILED: a blurred lens frame costs %.3f ms\n", blurredMs);

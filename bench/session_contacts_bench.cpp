@@ -1,16 +1,19 @@
-// The session contacts section's work at the sizes a full session brings: the visible mutual
-// contacts of 10,000 with labels for a three-word search, which runs on every redraw, against
-// one plain substring scan over the same names; the holder index of 10,000 mutual contacts
-// among 11 people against a plain map of the same numbers, and the cached index when nothing
-// changed; and grouping 1,000 received contacts against one pass over them. Each is printed as
-// a ratio against its floor, measured in the same run.
+// The session contacts section's work at the sizes a full session brings, each against the same
+// work done the plainest way, in the same run:
+// - the visible mutual contacts of 10,000 with labels for a three-word search (run on every
+//   redraw), against a plain loop that skips the hidden person's contacts and keeps those whose
+//   name or a label holds each word;
+// - the holder index of 10,000 mutual contacts among 11 people (built when the result or the
+//   people change), against a plain map of each number to its holders' positions as bits;
+// - grouping 1,000 received contacts by the last ten digits of their number, against a plain map
+//   of those digits to the positions of the contacts that have them.
 // Run by hand: `build/bench/session_contacts_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/ui/contact_flows.h"
 #include "session_share/src/ui/mutual_contacts_section.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QHash>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -19,6 +22,8 @@ using namespace velto;
 namespace {
 
 constexpr int peerCount = 11;
+constexpr int hiddenSeat = 3;
+constexpr double frameSeconds = 0.016;
 
 MatchResult bigResult() {
     MatchResult result;
@@ -47,65 +52,6 @@ QList<Participant> people() {
     return list;
 }
 
-const MatchResult& result() {
-    static const MatchResult made = bigResult();
-    return made;
-}
-
-IterationTimes visibleSeconds, scanSeconds, indexSeconds, mapSeconds, hitSeconds, mergeSeconds, passSeconds;
-
-template <typename F>
-void timed(benchmark::State& state, IterationTimes& seconds, F work) {
-    for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
-        work();
-        state.SetIterationTime(seconds.add(started.nsecsElapsed() / 1e9));
-    }
-}
-
-void visibleForSearch(benchmark::State& state) {
-    timed(state, visibleSeconds, [] {
-        benchmark::DoNotOptimize(visibleMutual(result(), {3}, false, QStringLiteral("contact lastname1 label")).size());
-    });
-}
-BENCHMARK(visibleForSearch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-void plainScan(benchmark::State& state) {
-    timed(state, scanSeconds, [] {
-        int hits = 0;
-        for (const MutualContact& contact : result().mutual)
-            hits += contact.entry.name.contains(QStringLiteral("lastname1"), Qt::CaseInsensitive);
-        benchmark::DoNotOptimize(hits);
-    });
-}
-BENCHMARK(plainScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-void buildIndex(benchmark::State& state) {
-    const QList<Participant> ready = people();
-    timed(state, indexSeconds, [&] { benchmark::DoNotOptimize(holderIndex(ready, result()).size()); });
-}
-BENCHMARK(buildIndex)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-void plainMap(benchmark::State& state) {
-    timed(state, mapSeconds, [] {
-        QHash<QString, int> map;
-        for (const MutualContact& contact : result().mutual)
-            for (const QString& number : contact.numbers) map.insert(number, int(contact.peers.size()));
-        benchmark::DoNotOptimize(map.size());
-    });
-}
-BENCHMARK(plainMap)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-void cachedIndex(benchmark::State& state) {
-    const QList<Participant> everyone = people();
-    const std::optional<MatchResult> current = result();
-    HolderIndexCache cache;
-    cache.of(everyone, current);
-    timed(state, hitSeconds, [&] { benchmark::DoNotOptimize(cache.of(everyone, current).size()); });
-}
-BENCHMARK(cachedIndex)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
 QList<SharedContact> receivedList() {
     QList<SharedContact> list;
     for (int i = 0; i < 1000; ++i)
@@ -116,34 +62,103 @@ QList<SharedContact> receivedList() {
     return list;
 }
 
-void mergeReceived(benchmark::State& state) {
-    const QList<SharedContact> received = receivedList();
-    timed(state, mergeSeconds, [&] { benchmark::DoNotOptimize(mergeShared(received).size()); });
+// The contacts a person other than the hidden one holds whose name or a label holds every word.
+qsizetype plainVisible(const MatchResult& result, const QStringList& words) {
+    QList<const MutualContact*> shown;
+    for (const MutualContact& contact : result.mutual) {
+        bool seen = false;
+        for (int position : contact.peers) seen = seen || result.peers[position].seat != hiddenSeat;
+        if (!seen) continue;
+        bool all = true;
+        for (const QString& word : words) {
+            bool found = contact.entry.name.contains(word, Qt::CaseInsensitive);
+            for (const PeerLabel& label : contact.labels) found = found || label.label.contains(word, Qt::CaseInsensitive);
+            all = all && found;
+        }
+        if (all) shown.append(&contact);
+    }
+    return shown.size();
 }
-BENCHMARK(mergeReceived)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void onePass(benchmark::State& state) {
-    const QList<SharedContact> received = receivedList();
-    timed(state, passSeconds, [&] {
-        qsizetype sum = 0;
-        for (const SharedContact& contact : received) sum += contact.number.size() + contact.name.size();
-        benchmark::DoNotOptimize(sum);
-    });
+// Each number to the positions of the people who hold it, one bit a person.
+qsizetype plainHolders(const MatchResult& result) {
+    QHash<QString, quint32> holders;
+    for (const MutualContact& contact : result.mutual) {
+        quint32 bits = 0;
+        for (int position : contact.peers) bits |= 1u << position;
+        for (const QString& number : contact.numbers) holders[number] |= bits;
+    }
+    return holders.size();
 }
-BENCHMARK(onePass)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The received contacts' positions by the last ten digits of their number, read as one integer,
+// groups in the order their first contact came.
+qsizetype plainGroups(const QList<SharedContact>& received) {
+    QList<QList<qsizetype>> groups;
+    QHash<quint64, qsizetype> groupOf;
+    for (qsizetype i = 0; i < received.size(); ++i) {
+        quint64 key = 0;
+        for (QChar c : received[i].number)
+            if (c >= u'0' && c <= u'9') key = (key * 10 + (c.unicode() - u'0')) % 10000000000ull;
+        const auto found = groupOf.constFind(key);
+        if (found != groupOf.constEnd()) {
+            groups[*found].append(i);
+        } else {
+            groupOf.insert(key, groups.size());
+            groups.append(QList<qsizetype>{i});
+        }
+    }
+    return groups.size();
+}
+
+struct Case {
+    const char* ours;
+    RunTimes oursTimes;
+    const char* floor;
+    RunTimes floorTimes;
+};
+
+void print(const Case& one) {
+    printRatio(one.ours, one.oursTimes, one.floor, one.floorTimes);
+    std::printf("within one frame: %s\n\n", one.oursTimes.mean <= frameSeconds ? "yes" : "no");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
+    offscreenUnlessDisplayed();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nvisible of 10,000 for three words: %.2f ms (%.1fx a plain substring scan, %.2f ms; a frame is 16 ms)",
-                visibleSeconds.mean() * 1000, ratio(visibleSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000);
-    std::printf("\nholder index of 10,000 among 11: %.2f ms (%.1fx a plain map, %.2f ms); cached: %.3f ms (%.3fx)",
-                indexSeconds.mean() * 1000, ratio(indexSeconds.mean(), mapSeconds.mean()), mapSeconds.mean() * 1000, hitSeconds.mean() * 1000,
-                ratio(hitSeconds.mean(), mapSeconds.mean()));
-    std::printf("\ngrouping 1,000 received: %.3f ms (%.1fx one pass, %.3f ms)\n", mergeSeconds.mean() * 1000,
-                ratio(mergeSeconds.mean(), passSeconds.mean()), passSeconds.mean() * 1000);
+    const MatchResult result = bigResult();
+    const QList<Participant> everyone = people();
+    const QList<SharedContact> received = receivedList();
+    const QString search = QStringLiteral("contact lastname1 label");
+    const QStringList words = search.split(u' ');
+
+    // Both roads must find the same contacts and groups, or the floor is of other work.
+    const qsizetype shown = visibleMutual(result, {hiddenSeat}, false, search).size();
+    const qsizetype groups = mergeShared(received).size();
+    if (shown != plainVisible(result, words) || groups != plainGroups(received) ||
+        holderIndex(everyone, result).size() != plainHolders(result)) {
+        std::fprintf(stderr, "the plain roads found other contacts than the section\n");
+        return 1;
+    }
+    std::printf("%lld of 10,000 shown for \"%s\"; 1,000 received in %lld groups\n\n", static_cast<long long>(shown),
+                qPrintable(search), static_cast<long long>(groups));
+
+    const Case visible{
+        "visible of 10,000 for three words",
+        timeRuns(2, 20, [&] { benchmark::DoNotOptimize(visibleMutual(result, {hiddenSeat}, false, search).size()); }),
+        "a plain loop over the names and labels for each word",
+        timeRuns(2, 20, [&] { benchmark::DoNotOptimize(plainVisible(result, words)); })};
+    const Case index{"holder index of 10,000 among 11",
+                     timeRuns(2, 10, [&] { benchmark::DoNotOptimize(holderIndex(everyone, result).size()); }),
+                     "a plain map of each number to its holders as bits",
+                     timeRuns(2, 10, [&] { benchmark::DoNotOptimize(plainHolders(result)); })};
+    const Case grouping{"grouping 1,000 received",
+                        timeRuns(2, 20, [&] { benchmark::DoNotOptimize(mergeShared(received).size()); }),
+                        "a plain map of the last ten digits as a number to the contacts' positions",
+                        timeRuns(2, 20, [&] { benchmark::DoNotOptimize(plainGroups(received)); })};
+    for (const Case& one : {visible, index, grouping}) print(one);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Measures how long session_join takes to reach "live" for client driver processes: a host and
 // two guests, each its own process against the test service program, once through the relay
 // (the guests' own addresses put the host on another network) and once over the local
-// network. Prints the relay's time against the LAN's.
+// network. Each road has one untimed round first (the drivers' and the service's first
+// connections). Prints the relay's time against the LAN's.
+#include "bench_support.h"
 #include "device_driver.h"
 #include "service_process.h"
 
@@ -16,16 +18,16 @@ namespace {
 
 QString cards(const char* name) { return QStringLiteral(VELTO_SOURCE_DIR "/tests/e2e/") + QString::fromUtf8(name); }
 
-// The mean milliseconds from a guest's session_join until it is live, or a negative number when
-// a guest did not get there.
-double joinMillis(const QString& guestAddress, int rounds) {
+// The mean milliseconds from a guest's session_join until it is live over the timed rounds, or a
+// negative number when a guest did not get there.
+double joinMillis(const QString& guestAddress, int warmUps, int rounds) {
     ServiceProcess service(VELTO_TEST_SERVICE);
     if (!service.start()) return -1;
     service.control(QStringLiteral("/test/relay/pace"), Json{{"pollAfterMs", 20}, {"idleTimeoutSeconds", 30}});
     qint64 total = 0;
     int joins = 0;
     // Fresh drivers each round: a driver's events of an earlier session would answer the waits.
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < warmUps + rounds; ++round) {
         DeviceDriver host(service.baseUrl());
         DeviceDriver first(service.baseUrl());
         DeviceDriver second(service.baseUrl());
@@ -46,8 +48,10 @@ double joinMillis(const QString& guestAddress, int rounds) {
             QElapsedTimer took;
             took.start();
             const SessionState joined = guest->sessionJoin(hosted.code, joining);
-            total += took.nsecsElapsed();
-            ++joins;
+            if (round >= warmUps) {
+                total += took.nsecsElapsed();
+                ++joins;
+            }
             if (joined.phase != QLatin1String("live")) {
                 std::fprintf(stderr, "joining: %s\n", qPrintable(joined.error));
                 return -1;
@@ -60,10 +64,12 @@ double joinMillis(const QString& guestAddress, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    const double lan = joinMillis(QStringLiteral("127.0.0.1"), 3);
-    const double relay = joinMillis(QStringLiteral("127.0.1.5"), 3);
-    std::printf("session_join to live: over the LAN %.1f ms, through the relay %.1f ms\n", lan, relay);
-    std::printf("\nratio:\n  relay / LAN: %.2f\n", relay / std::max(lan, 1e-9));
-    return lan < 0 || relay < 0 ? 1 : 0;
+    const double lan = joinMillis(QStringLiteral("127.0.0.1"), 1, 3);
+    const double relay = joinMillis(QStringLiteral("127.0.1.5"), 1, 3);
+    if (lan < 0 || relay < 0) return 1;
+    printRatio("session_join to live through the relay (mean of 6)", relay / 1e3,
+               "the same over the local network (a control)", lan / 1e3);
+    return 0;
 }

@@ -293,7 +293,7 @@ void printAgainstEmptyWindow(const char* what, const Figures& figures, const Fig
     std::printf("%s: first frame %.0f ms, RSS %.1f MB, PSS %.1f MB, private %.1f MB; the empty window: %.0f ms, "
                 "%.1f MB, %.1f MB, %.1f MB\n",
                 what, frame, rss, pss, own, floorFrame, floorRss, floorPss, floorOwn);
-    std::printf("  ratio of our first frame to the empty window's: %.2f\n", frame / floorFrame);
+    std::printf("  ratio of our time to the empty window's first frame: %.2f\n", frame / floorFrame);
     std::printf("  ratio of our RSS to the empty window's: %.2f\n", rss / floorRss);
     std::printf("  ratio of our PSS to the empty window's: %.2f\n", pss / floorPss);
     std::printf("  ratio of our private memory to the empty window's: %.2f\n", own / floorOwn);
