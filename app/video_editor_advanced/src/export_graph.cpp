@@ -74,7 +74,10 @@ void ExportGraph::addPhotoLayers() {
         const double gone = shown + photo.playLength();
         if (gone <= 0) continue;  // over before the project begins; k still counts
         const QString from = threeDecimals(std::max(shown, 0.0));
-        inputs_ << "-loop" << "1" << "-framerate" << "24" << "-t" << threeDecimals(photo.playLength()) << "-i" << photo.path;
+        // The photo is one frame, read, faded and fitted once; the overlay holds it while its span
+        // lasts. Looping the file instead would read and fit the whole photo again for every
+        // frame. Its timestamps keep the 24 a second of a still.
+        inputs_ << "-framerate" << "24" << "-i" << photo.path;
         QStringList chain{"format=rgba"};
         if (photo.opacity < kFullOpacity)
             chain << "colorchannelmixer=aa=" + threeDecimals(std::clamp(photo.opacity, 0.0, 1.0));
@@ -88,8 +91,10 @@ void ExportGraph::addPhotoLayers() {
         // this fits the photo inside the picture with its own aspect.
         entries_ << label(prepared) + label(picture_) +
                         "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'" + label(scaled) + label(beside);
-        entries_ << label(beside) + label(scaled) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t," + from +
-                        QLatin1Char(',') + threeDecimals(gone) + ")'" +
+        // Shown up to but not at its end, as a photo of one second at 24 frames a second is 24
+        // frames; half a millisecond keeps a frame's time a rounding below the end out.
+        entries_ << label(beside) + label(scaled) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='gte(t," + from +
+                        ")*lt(t+0.0005," + threeDecimals(gone) + ")'" +
                         (k + 1 == int(photos.size()) ? QStringLiteral(",format=yuv420p") : QString()) + label(laid);
         picture_ = laid;
         ++inputCount_;
