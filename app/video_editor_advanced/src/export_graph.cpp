@@ -74,14 +74,14 @@ void ExportGraph::addPhotoLayers() {
         const double gone = shown + photo.playLength();
         if (gone <= 0) continue;  // over before the project begins; k still counts
         const QString from = threeDecimals(std::max(shown, 0.0));
-        // The photo is one frame, read, faded and fitted once; the overlay holds it while its span
-        // lasts. Looping the file instead would read and fit the whole photo again for every
-        // frame. Its timestamps keep the 24 a second of a still.
+        // The photo is one frame at the start, read, faded and fitted once, which the overlay
+        // holds to the end and shows over its span alone. Looping the file instead would read and
+        // fit the whole photo again for every frame, and a frame waiting for its time would have
+        // the overlay copy every picture before it. Its time base stays a still's 24 a second.
         inputs_ << "-framerate" << "24" << "-i" << photo.path;
         QStringList chain{"format=rgba"};
         if (photo.opacity < kFullOpacity)
             chain << "colorchannelmixer=aa=" + threeDecimals(std::clamp(photo.opacity, 0.0, 1.0));
-        chain << "setpts=PTS-STARTPTS+" + from + "/TB";
         const QString prepared = QStringLiteral("p%1r").arg(k);
         const QString scaled = QStringLiteral("p%1").arg(k);
         const QString beside = QStringLiteral("b%1").arg(k);
