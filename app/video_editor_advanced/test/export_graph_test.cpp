@@ -7,7 +7,7 @@ using namespace velto;
 namespace {
 
 const QStringList kEncoder{"-c:v", "mpeg4", "-q:v", "2"};
-const QString kFit = "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'";
+const QString kFit = "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)':threads=4";
 const QString kOver = "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable=";
 
 // A photo input: one frame, timed at 24 frames a second.
@@ -76,7 +76,7 @@ std::vector<GraphCase> graphCases() {
                      QStringList{"-i", "trip.mp4"} + photoInput("sun.png") +
                          QStringList{"-i", "trip.mp4", "-i", "song.mp3"},
                      {"[0:v]setpts=PTS-STARTPTS,format=yuv420p[v0]",
-                      "[1:v]format=rgba,colorchannelmixer=aa=0.500[p0r]",
+                      "[1:v]scale=threads=4,format=rgba,colorchannelmixer=aa=0.500[p0r]",
                       "[p0r][v0]" + kFit + "[p0][b0]",
                       "[b0][p0]" + kOver + shownFor("2.000", "5.000") + ",format=yuv420p[o0]",
                       "[2:a]asetpts=PTS-STARTPTS[a0]",
@@ -112,7 +112,7 @@ std::vector<GraphCase> graphCases() {
     cases.push_back({"a trimmed video in a longer project", trimmed,
                      QStringList{"-i", "v.mp4"} + photoInput("late.png"),
                      {"[0:v]trim=duration=8.000,setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=4.000,format=yuv420p[v0]",
-                      "[1:v]format=rgba[p0r]", "[p0r][v0]" + kFit + "[p0][b0]",
+                      "[1:v]scale=threads=4,format=rgba[p0r]", "[p0r][v0]" + kFit + "[p0][b0]",
                       "[b0][p0]" + kOver + shownFor("10.000", "12.000") + ",format=yuv420p[o0]"},
                      {"-map", "[o0]", "-c:v", "mpeg4", "-q:v", "2"}});
 
@@ -145,7 +145,7 @@ std::vector<GraphCase> graphCases() {
                      QStringList{"-i", "v.mp4"} + photoInput("top.png"),
                      {"[0:v]setpts=PTS-STARTPTS,crop=iw*0.800:ih*0.750:iw*0.100:ih*0.250,"
                       "format=rgb24,colorchannelmixer=rr=0.400:gg=0.400:bb=0.400,format=yuv420p[v0]",
-                      "[1:v]format=rgba[p1r]", "[p1r][v0]" + kFit + "[p1][b1]",
+                      "[1:v]scale=threads=4,format=rgba[p1r]", "[p1r][v0]" + kFit + "[p1][b1]",
                       "[b1][p1]" + kOver + shownFor("1.000", "3.000") + ",format=yuv420p[o1]"},
                      {"-map", "[o1]", "-c:v", "mpeg4", "-q:v", "2"}});
 
@@ -160,9 +160,9 @@ std::vector<GraphCase> graphCases() {
                      QStringList{"-i", "v.mp4"} + photoInput("low.png") + photoInput("high.png") +
                          QStringList{"-i", "s.wav"},
                      {"[0:v]setpts=PTS-STARTPTS,tpad=start_mode=add:start_duration=1.000:color=black,format=yuv420p[v0]",
-                      "[1:v]format=rgba,colorchannelmixer=aa=0.250[p0r]",
+                      "[1:v]scale=threads=4,format=rgba,colorchannelmixer=aa=0.250[p0r]",
                       "[p0r][v0]" + kFit + "[p0][b0]", "[b0][p0]" + kOver + shownFor("0.500", "3.500") + "[o0]",
-                      "[2:v]format=rgba[p1r]", "[p1r][o0]" + kFit + "[p1][b1]",
+                      "[2:v]scale=threads=4,format=rgba[p1r]", "[p1r][o0]" + kFit + "[p1][b1]",
                       "[b1][p1]" + kOver + shownFor("2.000", "5.000") + ",format=yuv420p[o1]",
                       "[3:a]asetpts=PTS-STARTPTS[a0]",
                       "[a0]amix=inputs=1:normalize=0:duration=longest,apad=whole_dur=7.000,atrim=duration=7.000,"
