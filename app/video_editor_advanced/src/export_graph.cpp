@@ -93,8 +93,8 @@ void ExportGraph::addPhotoLayers() {
         entries_ << QStringLiteral("[%1:v]").arg(inputCount_) + chain.join(QLatin1Char(',')) + label(prepared);
         // In scale2ref main_w and main_h are the photo's own size and iw and ih the picture's:
         // this fits the photo inside the picture with its own aspect.
-        entries_ << label(prepared) + label(picture_) +
-                        "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)':" + kPhotoScaleThreads + label(scaled) + label(beside);
+        entries_ << label(prepared) + label(picture_) + "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)':" +
+                        kPhotoScaleThreads + label(scaled) + label(beside);
         // Shown up to but not at its end, as a photo of one second at 24 frames a second is 24
         // frames; half a millisecond keeps a frame's time a rounding below the end out.
         entries_ << label(beside) + label(scaled) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='gte(t," + from +
