@@ -428,9 +428,12 @@ int main(int argc, char** argv) {
 
     std::printf("\nexport of a %d s 1080p video, against a plain re-encode of %.1f s (FFmpeg's processor time %.1f s):\n",
                 videoSeconds(), plainSeconds, plainWork);
-    for (const auto& [layers, seconds] : layeredSeconds)
+    for (const auto& [layers, seconds] : layeredSeconds) {
         printRatio(QStringLiteral("%1 photo layers of 4000x3000%2").arg(layers).arg(layers == 20 ? " (goal <= 3.5)" : "").toStdString(),
                    seconds, "a plain re-encode", plainSeconds);
+        std::printf("  FFmpeg's processor time: %.1f s (%.2f times the plain re-encode's)\n", layeredWork[layers],
+                    plainWork > 0 ? layeredWork[layers] / plainWork : 0.0);
+    }
     std::printf("peak resident memory of an export with a 10 s sound looped to:\n");
     for (double seconds : {30.0, 300.0, 1800.0}) {
         const long peak = loopedSoundPeak(seconds);

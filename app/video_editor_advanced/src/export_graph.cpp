@@ -13,6 +13,10 @@ namespace {
 
 // Leads and tails this short add no padding.
 constexpr double kSmallestPad = 0.01;
+// A large photo's conversion and fitting are the run's longest steps before its first frame, and
+// FFmpeg's scaler takes one thread unless told: four share each without changing a pixel, where
+// more cost more to start than they save on one picture.
+const QString kPhotoScaleThreads = QStringLiteral("threads=4");
 // Opacities and volumes this close to full leave the picture and the sound untouched.
 constexpr double kFullOpacity = 0.995;
 constexpr double kSameVolume = 0.01;
@@ -74,11 +78,14 @@ void ExportGraph::addPhotoLayers() {
         const double gone = shown + photo.playLength();
         if (gone <= 0) continue;  // over before the project begins; k still counts
         const QString from = threeDecimals(std::max(shown, 0.0));
-        inputs_ << "-loop" << "1" << "-framerate" << "24" << "-t" << threeDecimals(photo.playLength()) << "-i" << photo.path;
-        QStringList chain{"format=rgba"};
+        // The photo is one frame at the start, read, faded and fitted once, which the overlay
+        // holds to the end and shows over its span alone. Looping the file instead would read and
+        // fit the whole photo again for every frame, and a frame waiting for its time would have
+        // the overlay copy every picture before it. Its time base stays a still's 24 a second.
+        inputs_ << "-framerate" << "24" << "-i" << photo.path;
+        QStringList chain{"scale=" + kPhotoScaleThreads, "format=rgba"};
         if (photo.opacity < kFullOpacity)
             chain << "colorchannelmixer=aa=" + threeDecimals(std::clamp(photo.opacity, 0.0, 1.0));
-        chain << "setpts=PTS-STARTPTS+" + from + "/TB";
         const QString prepared = QStringLiteral("p%1r").arg(k);
         const QString scaled = QStringLiteral("p%1").arg(k);
         const QString beside = QStringLiteral("b%1").arg(k);
@@ -86,10 +93,12 @@ void ExportGraph::addPhotoLayers() {
         entries_ << QStringLiteral("[%1:v]").arg(inputCount_) + chain.join(QLatin1Char(',')) + label(prepared);
         // In scale2ref main_w and main_h are the photo's own size and iw and ih the picture's:
         // this fits the photo inside the picture with its own aspect.
-        entries_ << label(prepared) + label(picture_) +
-                        "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'" + label(scaled) + label(beside);
-        entries_ << label(beside) + label(scaled) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t," + from +
-                        QLatin1Char(',') + threeDecimals(gone) + ")'" +
+        entries_ << label(prepared) + label(picture_) + "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)':" +
+                        kPhotoScaleThreads + label(scaled) + label(beside);
+        // Shown up to but not at its end, as a photo of one second at 24 frames a second is 24
+        // frames; half a millisecond keeps a frame's time a rounding below the end out.
+        entries_ << label(beside) + label(scaled) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='gte(t," + from +
+                        ")*lt(t+0.0005," + threeDecimals(gone) + ")'" +
                         (k + 1 == int(photos.size()) ? QStringLiteral(",format=yuv420p") : QString()) + label(laid);
         picture_ = laid;
         ++inputCount_;

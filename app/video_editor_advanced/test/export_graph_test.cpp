@@ -7,13 +7,14 @@ using namespace velto;
 namespace {
 
 const QStringList kEncoder{"-c:v", "mpeg4", "-q:v", "2"};
-const QString kFit = "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'";
-const QString kOver = "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable=";
+const QString kFit = "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)':threads=4";
+const QString kOver = "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable=";
 
-// A photo input looped at 24 frames a second for its play length.
-QStringList photoInput(const QString& length, const QString& path) {
-    return {"-loop", "1", "-framerate", "24", "-t", length, "-i", path};
-}
+// A photo input: one frame, timed at 24 frames a second.
+QStringList photoInput(const QString& path) { return {"-framerate", "24", "-i", path}; }
+
+// The overlay's span, from `from` up to but not at `to`.
+QString shownFor(const QString& from, const QString& to) { return "'gte(t," + from + ")*lt(t+0.0005," + to + ")'"; }
 
 EditTrack timedTrack(TrackKind kind, const QString& path, double start, double length) {
     EditTrack made;
@@ -72,12 +73,12 @@ std::vector<GraphCase> graphCases() {
     std::vector<GraphCase> cases;
 
     cases.push_back({"worked example", workedExample(),
-                     QStringList{"-i", "trip.mp4"} + photoInput("3.000", "sun.png") +
+                     QStringList{"-i", "trip.mp4"} + photoInput("sun.png") +
                          QStringList{"-i", "trip.mp4", "-i", "song.mp3"},
                      {"[0:v]setpts=PTS-STARTPTS,format=yuv420p[v0]",
-                      "[1:v]format=rgba,colorchannelmixer=aa=0.500,setpts=PTS-STARTPTS+2.000/TB[p0r]",
+                      "[1:v]scale=threads=4,format=rgba,colorchannelmixer=aa=0.500[p0r]",
                       "[p0r][v0]" + kFit + "[p0][b0]",
-                      "[b0][p0]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t,2.000,5.000)',format=yuv420p[o0]",
+                      "[b0][p0]" + kOver + shownFor("2.000", "5.000") + ",format=yuv420p[o0]",
                       "[2:a]asetpts=PTS-STARTPTS[a0]",
                       "[3:a]atrim=duration=12.000,asetpts=PTS-STARTPTS,volume=0.60[a1]",
                       "[a0][a1]amix=inputs=2:normalize=0:duration=longest,apad=whole_dur=12.000,atrim=duration=12.000,"
@@ -109,10 +110,10 @@ std::vector<GraphCase> graphCases() {
     trimmed.video->trimmedTo = 8;
     trimmed.overlays.push_back(still("late.png", 10, 2, 1));
     cases.push_back({"a trimmed video in a longer project", trimmed,
-                     QStringList{"-i", "v.mp4"} + photoInput("2.000", "late.png"),
+                     QStringList{"-i", "v.mp4"} + photoInput("late.png"),
                      {"[0:v]trim=duration=8.000,setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=4.000,format=yuv420p[v0]",
-                      "[1:v]format=rgba,setpts=PTS-STARTPTS+10.000/TB[p0r]", "[p0r][v0]" + kFit + "[p0][b0]",
-                      "[b0][p0]" + kOver + "'between(t,10.000,12.000)',format=yuv420p[o0]"},
+                      "[1:v]scale=threads=4,format=rgba[p0r]", "[p0r][v0]" + kFit + "[p0][b0]",
+                      "[b0][p0]" + kOver + shownFor("10.000", "12.000") + ",format=yuv420p[o0]"},
                      {"-map", "[o0]", "-c:v", "mpeg4", "-q:v", "2"}});
 
     EditProject lead;
@@ -141,11 +142,11 @@ std::vector<GraphCase> graphCases() {
     leftOut.crop = EditCrop{0.1, 0.25, 0.9, 1};
     leftOut.video->opacity = 0.4;
     cases.push_back({"a left-out layer keeps the labels of the next; crop and fade", leftOut,
-                     QStringList{"-i", "v.mp4"} + photoInput("2.000", "top.png"),
+                     QStringList{"-i", "v.mp4"} + photoInput("top.png"),
                      {"[0:v]setpts=PTS-STARTPTS,crop=iw*0.800:ih*0.750:iw*0.100:ih*0.250,"
                       "format=rgb24,colorchannelmixer=rr=0.400:gg=0.400:bb=0.400,format=yuv420p[v0]",
-                      "[1:v]format=rgba,setpts=PTS-STARTPTS+1.000/TB[p1r]", "[p1r][v0]" + kFit + "[p1][b1]",
-                      "[b1][p1]" + kOver + "'between(t,1.000,3.000)',format=yuv420p[o1]"},
+                      "[1:v]scale=threads=4,format=rgba[p1r]", "[p1r][v0]" + kFit + "[p1][b1]",
+                      "[b1][p1]" + kOver + shownFor("1.000", "3.000") + ",format=yuv420p[o1]"},
                      {"-map", "[o1]", "-c:v", "mpeg4", "-q:v", "2"}});
 
     // Each photo over the picture so far, in layer order; only the last overlay converts back.
@@ -156,13 +157,13 @@ std::vector<GraphCase> graphCases() {
     overlapping.overlays.push_back(still("low.png", 0.5, 3, 1));
     overlapping.overlays.back().opacity = 0.25;
     cases.push_back({"overlapping layers, each laid over the last", overlapping,
-                     QStringList{"-i", "v.mp4"} + photoInput("3.000", "low.png") + photoInput("3.000", "high.png") +
+                     QStringList{"-i", "v.mp4"} + photoInput("low.png") + photoInput("high.png") +
                          QStringList{"-i", "s.wav"},
                      {"[0:v]setpts=PTS-STARTPTS,tpad=start_mode=add:start_duration=1.000:color=black,format=yuv420p[v0]",
-                      "[1:v]format=rgba,colorchannelmixer=aa=0.250,setpts=PTS-STARTPTS+0.500/TB[p0r]",
-                      "[p0r][v0]" + kFit + "[p0][b0]", "[b0][p0]" + kOver + "'between(t,0.500,3.500)'[o0]",
-                      "[2:v]format=rgba,setpts=PTS-STARTPTS+2.000/TB[p1r]", "[p1r][o0]" + kFit + "[p1][b1]",
-                      "[b1][p1]" + kOver + "'between(t,2.000,5.000)',format=yuv420p[o1]",
+                      "[1:v]scale=threads=4,format=rgba,colorchannelmixer=aa=0.250[p0r]",
+                      "[p0r][v0]" + kFit + "[p0][b0]", "[b0][p0]" + kOver + shownFor("0.500", "3.500") + "[o0]",
+                      "[2:v]scale=threads=4,format=rgba[p1r]", "[p1r][o0]" + kFit + "[p1][b1]",
+                      "[b1][p1]" + kOver + shownFor("2.000", "5.000") + ",format=yuv420p[o1]",
                       "[3:a]asetpts=PTS-STARTPTS[a0]",
                       "[a0]amix=inputs=1:normalize=0:duration=longest,apad=whole_dur=7.000,atrim=duration=7.000,"
                       "asetpts=PTS-STARTPTS[am]"},

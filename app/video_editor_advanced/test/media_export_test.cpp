@@ -6,9 +6,11 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace velto;
 
@@ -51,6 +53,19 @@ QByteArray digestOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// The shortest of three runs of `work`, in nanoseconds.
+template <typename Work>
+qint64 leastNanos(Work work) {
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        least = std::min(least, clock.nsecsElapsed());
+    }
+    return least;
 }
 
 bool isRed(QRgb pixel) { return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100; }
@@ -218,6 +233,10 @@ TEST(MediaExport, APhotoLayerShowsForItsSpanOnly) {
         ASSERT_FALSE(frame.isNull());
         EXPECT_EQ(qGray(frame.pixel(80, 60)) > 200, shows) << at;
     }
+    // Its second at 10 frames a second is ten frames, from 1.0 s up to but not at 2.0 s.
+    const auto frames = everyFrame(saved, QSize(16, 12));
+    ASSERT_EQ(frames.size(), 30u);
+    for (int at = 0; at < 30; ++at) EXPECT_EQ(qGray(frames[size_t(at)].pixel(8, 6)) > 200, at >= 10 && at < 20) << "frame " << at;
 }
 
 // Where layers overlap, each shows over the ones under it, a see-through one letting them show;
@@ -252,4 +271,26 @@ TEST(MediaExport, OverlappingLayersStackInTheirOrder) {
                 << place.x() << ": " << seen.name().toStdString() << " against " << colour.name().toStdString();
         }
     }
+}
+
+// A large photo over the whole video is read and fitted once, not once a frame: the export costs
+// little more than FFmpeg re-encoding the video alone.
+TEST(MediaExport, APhotoLayerCostsLittleMoreThanAPlainReencode) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of an export against a plain re-encode is measured in optimised builds";
+#endif
+    GeneratedMedia media;
+    const QString clip = media.make("plain clip.mp4", {"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=24:duration=2", "-c:v", "mpeg4", "-q:v", "4"});
+    const QString photo = media.make("big photo.jpg", {"-f", "lavfi", "-i", "mandelbrot=size=2400x1800", "-frames:v", "1", "-q:v", "3"});
+    EditProject project;
+    project.video = videoTrack(clip, 2);
+    project.overlays.push_back(photoLayer(photo, 0, 2));
+    const QString plainCopy = media.path("plain copy.mp4");
+    const qint64 plain = leastNanos([&] {
+        const FFmpegSession session =
+            waitForTask(FFmpegRunner::instance().run({"-y", "-i", clip, "-c:v", "mpeg4", "-q:v", "2", plainCopy}));
+        EXPECT_TRUE(session.succeeded());
+    });
+    const qint64 layered = leastNanos([&] { EXPECT_FALSE(waitForTask(exportProject(project, std::make_shared<MediaExport>())).isEmpty()); });
+    EXPECT_LE(layered, 3 * plain) << layered / 1e6 << " ms against a plain re-encode of " << plain / 1e6 << " ms";
 }

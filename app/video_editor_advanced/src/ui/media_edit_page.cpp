@@ -75,9 +75,12 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
         if (export_) export_->cancel();
     });
 
+    // Playing moves the playhead alone: the timeline repaints the strips it leaves and enters,
+    // and only the transport and the preview show it besides.
     connect(&playback_, &EditPlayback::changed, this, [this] {
         timeline_->setPlayhead(playback_.playhead());
-        redraw();
+        transport_->redraw();
+        preview_->update();
     });
     rebuildBar();
     redraw();

@@ -574,3 +574,33 @@ TEST(MediaEditPage, PhotosUntilTheEndKeepHalfASecondEach) {
     EXPECT_NEAR(project.overlays[0].length, 0.5, 1e-9);
     EXPECT_NEAR(project.overlays[1].start, project.overlays[0].end(), 1e-9) << "one after another";
 }
+
+// Playing moves the playhead alone: each tick repaints the timeline's strips around it, not the
+// whole timeline, so a tick costs the same however many tracks the project holds.
+TEST(MediaEditPage, APlayingTickRepaintsOnlyThePlayheadOfTheTimeline) {
+    const QString clip = media().video("ticking.mp4", 2);
+    PageSetup setup;
+    setup.open(clip);
+    ASSERT_TRUE(setup.waitFor([&] { return setup.page() && setup.page()->project().video && !setup.page()->busyText(); }))
+        << setup.probe.describe().toStdString();
+    setup.press("Play");
+    setup.time.advance(EditPlayback::tickEvery);  // the first pass starts the players
+    setup.settle();
+
+    struct PaintWatch : QObject {
+        std::vector<QRect> painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+            return false;
+        }
+    } watch;
+    EditTimeline* timeline = setup.page()->timeline();
+    timeline->installEventFilter(&watch);
+    for (int tick = 0; tick < 3; ++tick) {
+        setup.time.advance(EditPlayback::tickEvery);
+        setup.settle();
+    }
+    timeline->removeEventFilter(&watch);
+    ASSERT_FALSE(watch.painted.empty()) << "the playhead moved on the timeline";
+    for (const QRect& area : watch.painted) EXPECT_LE(area.width(), 24) << area.x() << " to " << area.right();
+}
