@@ -170,7 +170,7 @@ TEST_F(ContactFlowsTest, HoldersFollowTheReadyPeopleAndTheOwnListFollowsTheSearc
     EXPECT_EQ(holdersOfMutual(host(), stray), (QSet<QString>{"p1"}));
 
     const HolderIndex index = holderIndex(host(), *host().contacts().result());
-    EXPECT_EQ(index.value("+15550000000"), (QSet<QString>{"p1", "p2"}));
+    EXPECT_EQ(index.holdersOf({"+15550000000"}), (QSet<QString>{"p1", "p2"}));
     EXPECT_EQ(holdersOf(index, ownNamed("Amy")), (QSet<QString>{"p1"}));
     EXPECT_TRUE(holdersOf(index, ownNamed("Dee")).isEmpty());
     EXPECT_EQ(holdersOf(index, ContactEntry{"x", "Both", {"+15550000001", "+15550000002"}, {}, {}}),
