@@ -164,15 +164,30 @@ HolderIndex holderIndex(const SessionController& controller, const MatchResult& 
     return holderIndex(readyParticipants(controller), result);
 }
 
-HolderIndex holderIndex(const QList<Participant>& ready, const MatchResult& result) {
-    HolderIndex index;
-    for (const MutualContact& contact : result.mutual) {
-        QSet<QString> holders;
-        for (int position : contact.peers)
-            if (position >= 0 && position < ready.size()) holders.insert(ready[position].id);
-        for (const QString& number : contact.numbers) index[number].unite(holders);
+HolderIndex holderIndex(const QList<Participant>& ready, const MatchResult& result) { return {ready, result}; }
+
+HolderIndex::HolderIndex(const QList<Participant>& ready, const MatchResult& result) {
+    for (const Participant& one : ready) ids_.append(one.id);
+    positions_.reserve(result.mutual.size());
+    for (const MutualContact& contact : result.mutual)
+        for (const QString& number : contact.numbers) {
+            QList<int>& held = positions_[number];
+            if (held.isEmpty())
+                held = contact.peers;
+            else
+                held.append(contact.peers);
+        }
+}
+
+QSet<QString> HolderIndex::holdersOf(const QStringList& numbers) const {
+    QSet<QString> holders;
+    for (const QString& number : numbers) {
+        const auto found = positions_.constFind(number);
+        if (found == positions_.constEnd()) continue;
+        for (int position : *found)
+            if (position >= 0 && position < ids_.size()) holders.insert(ids_[position]);
     }
-    return index;
+    return holders;
 }
 
 const HolderIndex& HolderIndexCache::of(const QList<Participant>& participants,
@@ -194,14 +209,7 @@ const HolderIndex& HolderIndexCache::of(const QList<Participant>& participants,
     return index_;
 }
 
-QSet<QString> holdersOf(const HolderIndex& index, const ContactEntry& entry) {
-    QSet<QString> holders;
-    for (const QString& number : entry.numbers) {
-        const auto found = index.constFind(number);
-        if (found != index.constEnd()) holders.unite(*found);
-    }
-    return holders;
-}
+QSet<QString> holdersOf(const HolderIndex& index, const ContactEntry& entry) { return index.holdersOf(entry.numbers); }
 
 QList<ContactEntry> yourContacts(const SessionController& controller, const QString& query) {
     const SearchTerms terms(query);

@@ -20,8 +20,22 @@ class QPushButton;
 
 namespace velto {
 
-// A normal phone number to the ids of the participants who have a contact with it.
-using HolderIndex = QHash<QString, QSet<QString>>;
+// Who has a contact with each normal phone number. It is built whenever the result or the people
+// change, so it keeps each number's peer positions (shared with the result where one contact has
+// the number) and turns them into ids only for the rows shown.
+class HolderIndex {
+public:
+    HolderIndex() = default;
+    HolderIndex(const QList<Participant>& ready, const MatchResult& result);
+    // How many numbers the index knows.
+    qsizetype size() const { return positions_.size(); }
+    // The ids of the ready participants who have a contact with any of the numbers.
+    QSet<QString> holdersOf(const QStringList& numbers) const;
+
+private:
+    QStringList ids_;
+    QHash<QString, QList<int>> positions_;
+};
 
 // The present participants whose digests arrived, by seat: the positions of a result's peers.
 QList<Participant> readyParticipants(const SessionController& controller);

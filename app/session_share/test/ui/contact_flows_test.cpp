@@ -10,8 +10,11 @@
 #include "ui/src/dialogs/velto_dialog.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <limits>
 
 namespace velto {
 namespace {
@@ -54,6 +57,98 @@ TEST(ContactFlowsPure, ReceivedContactsGroupByTheirLastTenDigitsElseTheNumberEls
     for (const auto& [names, sentence] : joined) EXPECT_EQ(peopleNames(names), sentence);
 }
 
+Participant readyPerson(const QString& id, bool present = true) {
+    return Participant{.id = id, .hashes = QSet<QString>{}, .present = present};
+}
+
+MutualContact heldBy(QString id, QStringList numbers, QList<int> peers) {
+    MutualContact contact;
+    contact.entry.id = std::move(id);
+    contact.numbers = std::move(numbers);
+    contact.peers = std::move(peers);
+    return contact;
+}
+
+// Who holds each number, over a result of three peers: numbers held by none, one, all, one
+// number in two contacts, positions outside the ready list, and people leaving.
+TEST(ContactFlowsPure, TheHolderIndexAnswersWhoHoldsEachNumberAsThePeopleChange) {
+    MatchResult result;
+    result.mutual = {heldBy("one", {"+1"}, {1}),
+                     heldBy("all", {"+2", "+3"}, {0, 1, 2}),
+                     heldBy("twiceA", {"+4"}, {0}),
+                     heldBy("twiceB", {"+4", "+5"}, {2}),
+                     heldBy("stray", {"+6"}, {-1, 7}),
+                     heldBy("nobody", {"+7"}, {})};
+    const QList<Participant> three{readyPerson("p1"), readyPerson("p2"), readyPerson("p3")};
+    const QList<Participant> two{readyPerson("p1"), readyPerson("p2")};
+    const auto entry = [](QStringList numbers) { return ContactEntry{"x", "X", std::move(numbers), {}, {}}; };
+    struct Row {
+        const QList<Participant>* ready;
+        QStringList numbers;
+        QSet<QString> holders;
+    };
+    const QList<Row> rows{
+        {&three, {"+1"}, {"p2"}},
+        {&three, {"+2"}, {"p1", "p2", "p3"}},
+        {&three, {"+3", "+1"}, {"p1", "p2", "p3"}},
+        {&three, {"+4"}, {"p1", "p3"}},  // two contacts with the number: both their holders
+        {&three, {"+5"}, {"p3"}},
+        {&three, {"+6"}, {}},  // positions outside the ready list are skipped
+        {&three, {"+7"}, {}},
+        {&three, {"+8"}, {}},  // a number no contact has
+        {&three, {}, {}},
+        {&three, {"+1", "+5"}, {"p2", "p3"}},
+        {&two, {"+2"}, {"p1", "p2"}},  // the third left: their position is past the ready list
+        {&two, {"+4"}, {"p1"}},
+        {&two, {"+5"}, {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(holdersOf(holderIndex(*row.ready, result), entry(row.numbers)), row.holders)
+            << row.numbers.join(',').toStdString() << " among " << row.ready->size();
+    EXPECT_TRUE(holdersOf(holderIndex(three, MatchResult::empty()), entry({"+1"})).isEmpty());
+
+    // The kept index follows the people and the result: once one is away and the result counts
+    // the others only, positions go to the ready people in seat order.
+    HolderIndexCache cache;
+    EXPECT_EQ(holdersOf(cache.of(three, result), entry({"+2"})), (QSet<QString>{"p1", "p2", "p3"}));
+    const QList<Participant> oneAway{readyPerson("p3"), readyPerson("p2", false), readyPerson("p1")};
+    MatchResult without;
+    without.mutual = {heldBy("all", {"+2", "+3"}, {0, 1}), heldBy("twiceB", {"+4"}, {1})};
+    EXPECT_EQ(holdersOf(cache.of(oneAway, without), entry({"+2"})), (QSet<QString>{"p1", "p3"}));
+    EXPECT_EQ(holdersOf(cache.of(oneAway, without), entry({"+4"})), (QSet<QString>{"p3"}));
+    EXPECT_TRUE(holdersOf(cache.of(oneAway, without), entry({"+1"})).isEmpty());
+    EXPECT_EQ(holdersOf(cache.of(two, result), entry({"+4"})), (QSet<QString>{"p1"}));
+    EXPECT_TRUE(holdersOf(cache.of(two, std::nullopt), entry({"+2"})).isEmpty());
+}
+
+// The index of 10,000 mutual contacts among eleven people is built whenever the result or the
+// people change, so building it takes well under one frame (16 ms), with room for a busy machine.
+TEST(HolderIndexCost, TenThousandContactsAmongElevenBuildWellWithinAFrame) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of the index is measured in optimised builds";
+#endif
+    constexpr int peerCount = 11;
+    MatchResult result;
+    QList<Participant> everyone;
+    for (int peer = 0; peer < peerCount; ++peer) everyone.append(readyPerson(QStringLiteral("p%1").arg(peer + 1)));
+    for (int n = 0; n < 10000; ++n) {
+        QList<int> peers;
+        for (int peer = 0; peer < peerCount; ++peer)
+            if ((n + peer) % 3 == 0) peers.append(peer);
+        result.mutual.append(heldBy(QStringLiteral("c%1").arg(n), {QStringLiteral("+1555%1").arg(n, 7, 10, QLatin1Char('0'))},
+                                    peers));
+    }
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer started;
+        started.start();
+        const HolderIndex index = holderIndex(everyone, result);
+        least = std::min(least, started.nsecsElapsed());
+        ASSERT_EQ(index.size(), 10000);
+    }
+    EXPECT_LT(least, 6'000'000) << "building the index took " << least / 1000 << " us";
+}
+
 class ContactFlowsTest : public SessionContactsTest {
 protected:
     std::shared_ptr<Outcome<void>> share(const QString& name, QSet<QString> holders) {
@@ -75,7 +170,7 @@ TEST_F(ContactFlowsTest, HoldersFollowTheReadyPeopleAndTheOwnListFollowsTheSearc
     EXPECT_EQ(holdersOfMutual(host(), stray), (QSet<QString>{"p1"}));
 
     const HolderIndex index = holderIndex(host(), *host().contacts().result());
-    EXPECT_EQ(index.value("+15550000000"), (QSet<QString>{"p1", "p2"}));
+    EXPECT_EQ(index.holdersOf({"+15550000000"}), (QSet<QString>{"p1", "p2"}));
     EXPECT_EQ(holdersOf(index, ownNamed("Amy")), (QSet<QString>{"p1"}));
     EXPECT_TRUE(holdersOf(index, ownNamed("Dee")).isEmpty());
     EXPECT_EQ(holdersOf(index, ContactEntry{"x", "Both", {"+15550000001", "+15550000002"}, {}, {}}),
