@@ -83,6 +83,7 @@ qsizetype plainVisible(const MatchResult& result, const QStringList& words) {
 // Each number to the positions of the people who hold it, one bit a person.
 qsizetype plainHolders(const MatchResult& result) {
     QHash<QString, quint32> holders;
+    holders.reserve(result.mutual.size());
     for (const MutualContact& contact : result.mutual) {
         quint32 bits = 0;
         for (int position : contact.peers) bits |= 1u << position;
