@@ -207,9 +207,15 @@ void NotesPage::redraw() {
     }
     std::vector<NotesList::Row> rows;
     rows.reserve(listed.size());
-    for (const auto& [note, facts] : listed)
+    for (const auto& [note, facts] : listed) {
+        // The rows differ in height by what stands before the title; a facts line of one line or two
+        // is known only once the row is made.
+        const QString look = note.owner != 0 ? QStringLiteral("theirs")
+                             : note.members.isEmpty() ? QStringLiteral("own")
+                                                      : QStringLiteral("shared");
         rows.push_back({QStringList{note.id, note.title(), facts.rich, facts.plain, QString::number(note.owner)}.join(QChar(0x1f)),
-                        [this, note, facts](QWidget* parent) { return noteRow(note, facts, parent); }});
+                        look, [this, note, facts](QWidget* parent) { return noteRow(note, facts, parent); }});
+    }
     rows_->setRows(std::move(rows));
     rows_->setVisible(!listed.empty());
     if (emptyIcon_) {

@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QListView>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -190,6 +192,48 @@ TEST_F(NotesPageScreen, KeepingOneOfManyNotesHoldsTheShownPageForLessThanAFrame)
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
     // Timed in optimised builds only: in the others the loop's own share is many times slower.
     EXPECT_LT(bestMs, 16.7) << "the longest the loop was held, best of three: " << bestMs << " ms";
+#endif
+}
+
+// A thousand notes show as fast as a plain list of their titles and previews would: the page
+// counts the rows out of sight as tall as one of their kind, instead of making each to measure it.
+TEST_F(NotesPageScreen, AThousandNotesShowAboutAsFastAsAPlainListOfThem) {
+    Notes& notes = started(false);
+    for (int i = 0; i < 1000; ++i) device->write(QStringLiteral("Note %1\n- [ ] milk\n- [x] bread\nmore words").arg(i));
+    const QSize size(420, 900);
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    // The best of three of each, taken by turns, as another program may hold the core a while.
+    double pageMs = std::numeric_limits<double>::infinity();
+    double plainMs = std::numeric_limits<double>::infinity();
+    for (int tries = 0; tries < 3; ++tries) {
+        QElapsedTimer started;
+        started.start();
+        {
+            NotesPage page(notes, *account, *device->files, lifecycle);
+            page.resize(size);
+            page.show();
+            page.render(&frame);
+            pageMs = std::min(pageMs, started.nsecsElapsed() / 1e6);
+            ASSERT_TRUE(ScreenProbe(&page).shows("Note 0"));
+        }
+        started.restart();
+        {
+            QStringList rows;
+            for (const Note& note : notes.all()) rows.append(note.title() + QLatin1Char('\n') + note.preview());
+            QStringListModel model(rows);
+            QListView view;
+            view.setUniformItemSizes(true);
+            view.setModel(&model);
+            view.resize(size);
+            view.show();
+            view.render(&frame);
+            plainMs = std::min(plainMs, started.nsecsElapsed() / 1e6);
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    // Timed in optimised builds only: in the others the loop's own share is many times slower.
+    EXPECT_LT(pageMs, 5 * plainMs + 16.7) << "the page " << pageMs << " ms, the plain list " << plainMs << " ms";
 #endif
 }
 
