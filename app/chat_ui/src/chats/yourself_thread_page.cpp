@@ -395,14 +395,16 @@ void YourselfThreadPage::redraw() {
     std::vector<YourselfLogEntry> entries;
     entries.reserve(lines.size() + 8);
     const Timestamp now = Clock::nowUtc();
-    // Each line's day is worked out once: a local time costs a look at the time zone.
+    // Each line's local time is worked out once, for its day and its clock: each costs a look at
+    // the time zone.
     QDate previousDay;
     for (size_t i = 0; i < lines.size(); ++i) {
         const ChatLine& line = lines[i];
-        const QDate day = line.at.toLocal().date();
+        const QDateTime local = line.at.toLocal();
+        const QDate day = local.date();
         if (i == 0 || day != previousDay) entries.push_back({chatDay(line.at, now), {}, {}, -1, {}});
         previousDay = day;
-        QString detail = chatClock(line.at);
+        QString detail = chatClock(local.time());
         const QString device = deviceOf(line);
         if (!device.isEmpty()) detail += QStringLiteral(" · ") + device;
         // A line without words (a photo, a video) is named as the chat names it.

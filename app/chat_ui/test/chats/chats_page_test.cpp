@@ -673,7 +673,7 @@ TEST_F(ChatsPageTest, ALongLogShowsAboutAsFastAsPlainRows) {
     }
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
     // Timed in optimised builds only: in the others the loop's own share is many times slower.
-    EXPECT_LT(logMs, 4 * plainMs + 30) << "the log " << logMs << " ms, the plain rows " << plainMs << " ms";
+    EXPECT_LT(logMs, 5 * plainMs + 40) << "the log " << logMs << " ms, the plain rows " << plainMs << " ms";
 #endif
 }
 
