@@ -174,11 +174,6 @@ void NotesList::arrange() {
     // The rows out of sight, and those of notes gone, go.
     for (QWidget* gone : std::as_const(shown_)) delete gone;
     shown_ = std::move(placed);
-    if (resized) {
-        totals_.clear();
-        updateGeometry();
-        if (grewAbove != 0 && !holdingView_) holdView(grewAbove);
-    }
     // The children stand in the order shown, which is the order screen readers walk them in.
     const QSet<QWidget*> inSight(order.begin(), order.end());
     std::vector<QWidget*> standing;
@@ -198,6 +193,12 @@ void NotesList::arrange() {
                 previous = part;
             }
         }
+    }
+    if (resized) {
+        totals_.clear();
+        updateGeometry();
+        // Last, as it arranges the rows again inside.
+        if (grewAbove != 0 && !holdingView_) holdView(grewAbove);
     }
 }
 

@@ -141,6 +141,41 @@ TEST_F(NotesPageScreen, ALongListMakesRowsForTheNotesInSightAsItScrolls) {
     }
 }
 
+// Rows out of sight count as tall as the first of their kind until they come near; one whose
+// facts take two lines instead of one comes out taller. Scrolling up into such rows moves what is
+// seen by the scroll and no more.
+TEST_F(NotesPageScreen, RowsAboveTheViewComingOutTallerLeaveWhatIsSeenInPlace) {
+    started(false);
+    for (int i = 0; i < 300; ++i)
+        device->write(i % 3 == 0 ? QStringLiteral("Note %1\nshort").arg(i)
+                                 : QStringLiteral("Note %1\nwords enough to run over one line of the row and on into a second one").arg(i));
+    NotesPage* page = openPage();
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
+    QScrollArea* area = page->findChild<QScrollArea*>();
+    QScrollBar* scroll = area->verticalScrollBar();
+    scroll->setValue(scroll->maximum() * 2 / 3);
+    const auto firstSeen = [&]() -> QWidget* {
+        const QRect seen(QPoint(0, 0), area->viewport()->size());
+        for (int i = 0; i < 300; ++i)
+            if (QWidget* row = probe.widget(QStringLiteral("Note %1").arg(i)); row && row->isVisible()) {
+                const QRect at(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
+                if (seen.contains(at)) return row;
+            }
+        return nullptr;
+    };
+    ASSERT_TRUE(settle([&] { return firstSeen() != nullptr; }));
+    for (int steps = 0; steps < 4; ++steps) {
+        QPointer<QWidget> row = firstSeen();
+        ASSERT_TRUE(row);
+        const int before = row->mapTo(area->viewport(), QPoint(0, 0)).y();
+        const int step = area->viewport()->height() / 2;
+        scroll->setValue(scroll->value() - step);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(row) << "a row in sight stays";
+        EXPECT_EQ(row->mapTo(area->viewport(), QPoint(0, 0)).y(), before + step) << row->accessibleName().toStdString();
+    }
+}
+
 // The longest the UI loop went without turning, as a 1 ms timer beside it saw it, until now.
 class LoopTicks {
 public:
