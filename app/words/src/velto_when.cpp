@@ -7,8 +7,7 @@ namespace velto::velto_when {
 namespace {
 const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-QString clockWith(Timestamp at, bool seconds) {
-    QTime t = at.toLocal().time();
+QString clockWith(QTime t, bool seconds) {
     int h = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
     QString text = QString::number(h) + ":" + QString::number(t.minute()).rightJustified(2, '0');
     if (seconds) text += ":" + QString::number(t.second()).rightJustified(2, '0');
@@ -18,7 +17,9 @@ QString clockWith(Timestamp at, bool seconds) {
 qint64 elapsed(Timestamp from, Timestamp to) { return to.micros() - from.micros(); }
 }  // namespace
 
-QString chatClock(Timestamp at) { return clockWith(at, false); }
+QString chatClock(Timestamp at) { return clockWith(at.toLocal().time(), false); }
+
+QString chatClock(QTime local) { return clockWith(local, false); }
 
 QString chatDate(Timestamp at, Timestamp now) {
     QDate d = at.toLocal().date();
@@ -77,7 +78,7 @@ QString sendsIn(Timestamp at) {
 
 QString liveUpdatedWords(Timestamp at) {
     Timestamp now = Clock::nowUtc();
-    QString clock = clockWith(at, true);
+    QString clock = clockWith(at.toLocal().time(), true);
     QString prefix = sameChatDay(at, now) ? QString() : chatDay(at, now) + " ";
     qint64 seconds = elapsed(at, now) / 1000000;
     QString age = seconds <= 4    ? QString("just now")

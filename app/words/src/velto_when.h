@@ -4,11 +4,14 @@
 // project clock unless given.
 #include "toolkit_core/src/timestamp.h"
 #include <QString>
+#include <QTime>
 #include <optional>
 
 namespace velto::velto_when {
 
 QString chatClock(Timestamp at);
+// The same for a local time already worked out: working one out looks at the time zone each time.
+QString chatClock(QTime local);
 QString chatDate(Timestamp at, Timestamp now);
 QString chatDay(Timestamp at, std::optional<Timestamp> now = std::nullopt);
 QString chatWhen(std::optional<Timestamp> at);

@@ -35,7 +35,9 @@
 #include <QScrollBar>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QFontMetricsF>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace velto {
@@ -125,8 +127,18 @@ public:
         int& height = heights_[size_t(row)];
         if (height < 0) {
             const YourselfLogEntry& entry = entries_[size_t(row)];
-            height = entry.line >= 0 ? LogLineCard::heightFor(look, width, entry.words, entry.caption, entry.terms)
-                                : look->fontMetrics().height() + Theme::of(look).metrics.spacing.s;
+            if (entry.line < 0) {
+                height = look->fontMetrics().height() + Theme::of(look).metrics.spacing.s;
+            } else if (entry.terms.isEmpty() && fitsOneLine(look, width, entry)) {
+                // As tall as every other card of one line of words and one of caption.
+                if (oneLineWidth_ != width) {
+                    oneLineHeight_ = LogLineCard::heightFor(look, width, QStringLiteral("x"), QStringLiteral("x"), {});
+                    oneLineWidth_ = width;
+                }
+                height = oneLineHeight_;
+            } else {
+                height = LogLineCard::heightFor(look, width, entry.words, entry.caption, entry.terms);
+            }
         }
         return height;
     }
@@ -140,10 +152,52 @@ public:
     }
 
 private:
+    // Whether the card's words and caption surely take one line each, from their letters' widths:
+    // most lines are short, and laying out thousands of them to measure them is what a long log's
+    // first frame would wait for. Letters other than Latin-1 ones of the font itself, and words
+    // near the width, are laid out.
+    bool fitsOneLine(const QWidget* look, int width, const YourselfLogEntry& entry) const {
+        const Theme& theme = Theme::of(look);
+        if (!wordsAdvances_) {
+            wordsAdvances_.emplace(theme.text.bodyMedium.fontFor(look));
+            captionAdvances_.emplace(theme.text.labelSmall.fontFor(look));
+        }
+        const double room = LogLineCard::wordsWidth(width);
+        return wordsAdvances_->surelyWithin(entry.words, room) && captionAdvances_->surelyWithin(entry.caption, room);
+    }
+
+    // The widths of a font's Latin-1 letters, found once each.
+    class LetterWidths {
+    public:
+        explicit LetterWidths(const QFont& font) : metrics_(font) { widths_.fill(-2); }
+        bool surelyWithin(const QString& text, double room) {
+            double total = 0;
+            for (const QChar letter : text) {
+                const char16_t code = letter.unicode();
+                if (code < 0x20 || code >= 0x100 || (code >= 0x7f && code < 0xa0)) return false;
+                double& width = widths_[code];
+                // -2: not looked at yet; -1: not in the font, so drawn in another.
+                if (width == -2) width = metrics_.inFont(letter) ? metrics_.horizontalAdvance(letter) : -1;
+                if (width < 0) return false;
+                total += width;
+            }
+            // Room to spare for kerning and rounding, which the letters' own widths leave out.
+            return total * 1.05 + 4 <= room;
+        }
+
+    private:
+        QFontMetricsF metrics_;
+        std::array<double, 0x100> widths_;
+    };
+
     std::vector<YourselfLogEntry> entries_;
     std::vector<ChatLine> lines_;
     mutable std::vector<int> heights_;
     mutable int measuredWidth_ = -1;
+    mutable std::optional<LetterWidths> wordsAdvances_;
+    mutable std::optional<LetterWidths> captionAdvances_;
+    mutable int oneLineHeight_ = 0;
+    mutable int oneLineWidth_ = -1;
 };
 
 // Paints a line's card as LogLineCard draws it, and a day's label centred in the page's text.
@@ -341,10 +395,16 @@ void YourselfThreadPage::redraw() {
     std::vector<YourselfLogEntry> entries;
     entries.reserve(lines.size() + 8);
     const Timestamp now = Clock::nowUtc();
+    // Each line's local time is worked out once, for its day and its clock: each costs a look at
+    // the time zone.
+    QDate previousDay;
     for (size_t i = 0; i < lines.size(); ++i) {
         const ChatLine& line = lines[i];
-        if (i == 0 || !sameChatDay(lines[i - 1].at, line.at)) entries.push_back({chatDay(line.at, now), {}, {}, -1, {}});
-        QString detail = chatClock(line.at);
+        const QDateTime local = line.at.toLocal();
+        const QDate day = local.date();
+        if (i == 0 || day != previousDay) entries.push_back({chatDay(line.at, now), {}, {}, -1, {}});
+        previousDay = day;
+        QString detail = chatClock(local.time());
         const QString device = deviceOf(line);
         if (!device.isEmpty()) detail += QStringLiteral(" · ") + device;
         // A line without words (a photo, a video) is named as the chat names it.

@@ -97,7 +97,7 @@ LogLineCard::LogLineCard(QString words, QString caption, QStringList terms, bool
 
 QRectF LogLineCard::cardRect(const QWidget* look, int width, const QString& words, const QString& caption, const QStringList& terms) {
     const Theme& theme = Theme::of(look);
-    const double inner = std::min(cardMaxWidth, width - 2 * cardSide) - 24;
+    const double inner = wordsWidth(width);
     const QSizeF wordsBox = wordsSize(words, theme.text.bodyMedium.fontFor(look), inner, 0, bubble_words::markedRanges(words, terms));
     const QSizeF captionBox = wordsSize(caption, theme.text.labelSmall.fontFor(look), inner);
     const double cardWidth = std::max(wordsBox.width(), captionBox.width()) + 24;
@@ -105,6 +105,8 @@ QRectF LogLineCard::cardRect(const QWidget* look, int width, const QString& word
     // At the page's right edge.
     return QRectF(width - cardSide - cardWidth, 4, cardWidth, height);
 }
+
+double LogLineCard::wordsWidth(int width) { return std::min(cardMaxWidth, width - 2 * cardSide) - 24; }
 
 QSize LogLineCard::sizeHint() const { return QSize(int(cardMaxWidth + 2 * cardSide), heightForWidth(int(cardMaxWidth + 2 * cardSide))); }
 

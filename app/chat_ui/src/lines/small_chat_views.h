@@ -33,6 +33,8 @@ public:
     // The same card drawn without a widget, for lists that paint their rows: its height in a
     // row `width` wide, and the card painted into `row` in the fonts and colours of `look`.
     static int heightFor(const QWidget* look, int width, const QString& words, const QString& caption, const QStringList& terms);
+    // How wide the words and the caption may run in a row `width` wide before they wrap.
+    static double wordsWidth(int width);
     static void paint(QPainter& painter, const QWidget* look, const QRect& row, const QString& words, const QString& caption,
                       const QStringList& terms, bool faded);
 

@@ -63,17 +63,21 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantMap>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace velto {
 namespace {
@@ -624,6 +628,53 @@ TEST_F(ChatsPageTest, TheLogPaintsItsLinesAndANewLineIsOneMoreRow) {
     EXPECT_EQ(rows->rowCount(), before + 1);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(reset.count(), 0);
+}
+
+// A log of five thousand lines opens to its first frame about as fast as a list view of as many
+// plain rows of one height: a line's card that fits one line is not laid out to be measured.
+TEST_F(ChatsPageTest, ALongLogShowsAboutAsFastAsPlainRows) {
+    const QString system = QStringLiteral("system");
+    engine().yourself();
+    QStringList plain;
+    for (int i = 1; i <= 5000; ++i) {
+        ChatLine line = lineAt(QStringLiteral("sys%1").arg(i), i * 40, false, {system});
+        line.text = QStringLiteral("New sign-in on Windows, number %1").arg(i);
+        line.editExtras().system = Json::parse(R"({"deviceName": "Office laptop"})");
+        engine().addLine(QStringLiteral("self"), line);
+        plain.append(line.text);
+    }
+    const QSize size(420, 900);
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    // The best of three of each, taken by turns, as another program may hold the core a while.
+    double logMs = std::numeric_limits<double>::infinity();
+    double plainMs = std::numeric_limits<double>::infinity();
+    for (int tries = 0; tries < 3; ++tries) {
+        QElapsedTimer started;
+        started.start();
+        {
+            YourselfThreadPage page(system);
+            page.resize(size);
+            page.show();
+            page.render(&frame);
+            logMs = std::min(logMs, started.nsecsElapsed() / 1e6);
+            ASSERT_EQ(page.log()->verticalScrollBar()->value(), page.log()->verticalScrollBar()->maximum());
+        }
+        started.restart();
+        {
+            QStringListModel model(plain);
+            QListView view;
+            view.setUniformItemSizes(true);
+            view.setModel(&model);
+            view.resize(size);
+            view.show();
+            view.render(&frame);
+            plainMs = std::min(plainMs, started.nsecsElapsed() / 1e6);
+        }
+    }
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    // Timed in optimised builds only: in the others the loop's own share is many times slower.
+    EXPECT_LT(logMs, 5 * plainMs + 40) << "the log " << logMs << " ms, the plain rows " << plainMs << " ms";
+#endif
 }
 
 // A photo sent to the other devices reads as a chat's photo line does, not as its time alone.

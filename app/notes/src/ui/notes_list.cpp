@@ -1,6 +1,7 @@
 #include "notes/src/ui/notes_list.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
@@ -60,6 +61,15 @@ QWidget* NotesList::row(const QString& key) const { return shown_.value(key); }
 
 int NotesList::rowHeight(qsizetype at, int width) const {
     const Row& row = rows_[size_t(at)];
+    if (const auto known = heights_.constFind(row.key); known != heights_.cend())
+        if (const auto atWidth = known->constFind(width); atWidth != known->cend()) return *atWidth;
+    const QHash<int, int>& byLook = lookHeights_[row.look];
+    if (const auto alike = byLook.constFind(width); alike != byLook.cend()) return *alike;
+    return measuredHeight(at, width);
+}
+
+int NotesList::measuredHeight(qsizetype at, int width) const {
+    const Row& row = rows_[size_t(at)];
     QHash<int, int>& byWidth = heights_[row.key];
     if (const auto known = byWidth.constFind(width); known != byWidth.cend()) return *known;
     // No width yet: nothing to measure.
@@ -77,6 +87,10 @@ int NotesList::rowHeight(qsizetype at, int width) const {
     dropMeasured_.start();
     const int height = heightAt(made, width);
     byWidth.insert(width, height);
+    // The first row measured stands for its look: a later one changing it would move the rows
+    // already counted by it.
+    QHash<int, int>& byLook = lookHeights_[row.look];
+    if (!byLook.contains(width)) byLook.insert(width, height);
     return height;
 }
 
@@ -128,13 +142,22 @@ void NotesList::arrange() {
     QHash<QString, QWidget*> placed;
     std::vector<QWidget*> order;
     bool madeAny = false;
+    bool resized = false;
+    // How much taller the rows above the viewport came out than they were counted.
+    int grewAbove = 0;
     int y = 0;
     for (qsizetype at = 0; at < qsizetype(rows_.size()); ++at) {
         const Row& row = rows_[size_t(at)];
-        const int height = rowHeight(at, width());
+        int height = rowHeight(at, width());
         QWidget* widget = shown_.value(row.key);
         const bool inSight = y < to && y + height > from;
         if (inSight || (widget && holdsFocus(widget))) {
+            const int measured = measuredHeight(at, width());
+            if (measured != height) {
+                resized = true;
+                if (y + height <= seen) grewAbove += measured - height;
+                height = measured;
+            }
             if (!widget) {
                 widget = measured_.take(row.key);
                 if (!widget) widget = row.make(this);
@@ -171,6 +194,26 @@ void NotesList::arrange() {
             }
         }
     }
+    if (resized) {
+        totals_.clear();
+        updateGeometry();
+        // Last, as it arranges the rows again inside.
+        if (grewAbove != 0 && !holdingView_) holdView(grewAbove);
+    }
+}
+
+void NotesList::holdView(int grewAbove) {
+    // The list is laid out at its new height now, not in a later turn, and the scroll bar moves by
+    // as much as the rows above the viewport grew, so what is seen does not jump.
+    holdingView_ = true;
+    QScrollBar* bar = scrollArea_->verticalScrollBar();
+    const int value = bar->value();
+    for (QWidget* up = parentWidget(); up && up != scrollArea_->viewport(); up = up->parentWidget())
+        if (up->layout()) up->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scrollArea_, &request);
+    bar->setValue(value + grewAbove);
+    holdingView_ = false;
 }
 
 void NotesList::dropMeasured() {

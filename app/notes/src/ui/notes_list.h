@@ -3,8 +3,9 @@
 // rows, but row widgets stand only for the rows in sight of the scroll area it is in (and a
 // screen's height above and below): the others are made as they scroll into sight and dropped as
 // they leave it. A row is known by a key that tells everything it shows, so a list given again
-// keeps the widgets of the keys it still holds. Each key's height at a width is measured once,
-// on a row made for it.
+// keeps the widgets of the keys it still holds. A row's height at a width is measured on a row
+// made for it when it first comes into sight; until then it counts as tall as the first row of
+// its look measured at that width, so a thousand rows cost a few made ones, not a thousand.
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,7 @@ class NotesList : public QWidget {
 public:
     struct Row {
         QString key;  // unique within the list
+        QString look;  // rows of one look are alike in height until measured
         std::function<QWidget*(QWidget* parent)> make;
     };
 
@@ -43,10 +45,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The row's measured height, else its look's.
     int rowHeight(qsizetype at, int width) const;
+    // The row's own height, measured on a row made for it if none is known.
+    int measuredHeight(qsizetype at, int width) const;
     void followScrollArea();
     // Makes, places and drops the row widgets for what is in sight now.
     void arrange();
+    // Keeps what is seen in place when rows above it came out taller (or shorter) by `grewAbove`.
+    void holdView(int grewAbove);
     void dropMeasured();
 
     std::vector<Row> rows_;
@@ -57,6 +64,10 @@ private:
     mutable QTimer dropMeasured_;
     // Measured heights by key, then by width.
     mutable QHash<QString, QHash<int, int>> heights_;
+    // The height rows of each look count as until measured, by look, then by width.
+    mutable QHash<QString, QHash<int, int>> lookHeights_;
+    // Set while the scroll area follows rows above the viewport that changed height.
+    bool holdingView_ = false;
     // The whole list's height by width, for the rows as they are.
     mutable QHash<int, int> totals_;
     QPointer<QScrollArea> scrollArea_;

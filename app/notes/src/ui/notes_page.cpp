@@ -170,16 +170,13 @@ void NotesPage::redraw() {
         savingCard_ = savingCard();
         savingKey_ = savingKey;
     }
-    // A row is known by its note and by everything it shows, and rows are made only for the notes
-    // in sight: a note saved while its editor is open costs one row, not a thousand.
+    // A row is known by its note and by everything it shows, and rows (and their facts) are made
+    // only for the notes in sight: a note saved while its editor is open costs one row, not a
+    // thousand.
     const QDateTime now = Clock::nowLocal();
-    std::vector<std::pair<Note, Facts>> listed;
-    QHash<QString, KnownFacts> known;
-    for (const Note& note : notes_.all()) {
-        if (note.text.trimmed().isEmpty()) continue;
-        listed.emplace_back(note, factsFor(note, now, known));
-    }
-    knownFacts_ = std::move(known);
+    std::vector<Note> listed;
+    for (const Note& note : notes_.all())
+        if (!note.text.trimmed().isEmpty()) listed.push_back(note);
     if (listed.empty() && !emptyIcon_) {
         emptyIcon_ = new VeltoIcon(QStringLiteral("sticky_note_2"), 56, Theme::of(this).mutedText(), list_);
         auto* words = new QLabel(QStringLiteral("No notes yet."), list_);
@@ -207,9 +204,31 @@ void NotesPage::redraw() {
     }
     std::vector<NotesList::Row> rows;
     rows.reserve(listed.size());
-    for (const auto& [note, facts] : listed)
-        rows.push_back({QStringList{note.id, note.title(), facts.rich, facts.plain, QString::number(note.owner)}.join(QChar(0x1f)),
-                        [this, note, facts](QWidget* parent) { return noteRow(note, facts, parent); }});
+    // Today's bounds, as the facts tell a time of today without its date.
+    const qint64 todayFrom = QDateTime(now.date(), QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 todayTo = QDateTime(now.date().addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    for (const Note& note : listed) {
+        // The rows differ in height by what stands before the title; a facts line of one line or two
+        // is known only once the row is made.
+        const QString look = note.owner != 0 ? QStringLiteral("theirs")
+                             : note.members.isEmpty() ? QStringLiteral("own")
+                                                      : QStringLiteral("shared");
+        const qint64 edited = note.editedAt.millis();
+        QStringList shown{note.id,
+                          QString::number(qHash(note.text)),
+                          QString::number(note.text.size()),
+                          QString::number(edited),
+                          QString::number(edited >= todayFrom && edited < todayTo),
+                          QString::number(note.sealed),
+                          QString::number(note.members.size()),
+                          QString::number(note.owner)};
+        // Another member's note names them, and their name and colour may change without the note.
+        if (note.owner != 0)
+            shown << note.role << Notes::nameFor(note.owner)
+                  << (Notes::hooks.memberColour ? Notes::hooks.memberColour(note.owner).name() : QString());
+        rows.push_back({shown.join(QChar(0x1f)), look,
+                        [this, note, now](QWidget* parent) { return noteRow(note, factsOf(note, now), parent); }});
+    }
     rows_->setRows(std::move(rows));
     rows_->setVisible(!listed.empty());
     if (emptyIcon_) {
@@ -314,22 +333,6 @@ QWidget* NotesPage::noteRow(const Note& note, const Facts& facts, QWidget* paren
     row->setAccessibleName(title);
     row->setAccessibleDescription(facts.plain);
     return new SectionCard(row, QMargins(), parent);
-}
-
-NotesPage::Facts NotesPage::factsFor(const Note& note, const QDateTime& now, QHash<QString, KnownFacts>& known) const {
-    // Another member's note names them, and their name and colour may change without the note.
-    if (note.owner != 0) return factsOf(note, now);
-    const auto same = [&](const KnownFacts& kept) {
-        return kept.editedAt == note.editedAt.micros() && kept.day == now.date() && kept.sealed == note.sealed &&
-               kept.members == note.members.size() && kept.text == note.text;
-    };
-    const auto kept = knownFacts_.constFind(note.id);
-    const KnownFacts facts = kept != knownFacts_.cend() && same(*kept)
-                                 ? *kept
-                                 : KnownFacts{note.text, note.editedAt.micros(), now.date(), note.sealed,
-                                              note.members.size(), factsOf(note, now)};
-    known.insert(note.id, facts);
-    return facts.facts;
 }
 
 NotesPage::Facts NotesPage::factsOf(const Note& note, const QDateTime& now) {

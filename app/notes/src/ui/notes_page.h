@@ -6,9 +6,7 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "ui/src/page_frame.h"
 
-#include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <qcoro/qcorotask.h>
 #include <utility>
 
@@ -59,17 +57,6 @@ private:
     // What the saving card shows, as a key: the card is made again when it changes.
     QString savingCardKey() const;
     QWidget* noteRow(const Note& note, const Facts& facts, QWidget* parent);
-    // An own note's facts as they were worked out last, while it and the day stay the same.
-    struct KnownFacts {
-        QString text;
-        qint64 editedAt = 0;
-        QDate day;
-        bool sealed = false;
-        qsizetype members = 0;
-        Facts facts;
-    };
-    // The note's facts, from the last redraw's when nothing they tell changed; kept in `known`.
-    Facts factsFor(const Note& note, const QDateTime& now, QHash<QString, KnownFacts>& known) const;
     void placeFloatingButton();
 
     Notes& notes_;
@@ -87,7 +74,6 @@ private:
     QWidget* emptyWords_ = nullptr;
     VeltoButton* floating_ = nullptr;
     std::optional<bool> barSyncs_;
-    QHash<QString, KnownFacts> knownFacts_;
     // What the column holds now: the saving card, and whether it shows the empty state.
     std::pair<QWidget*, bool> column_{nullptr, false};
 };

@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QListView>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -139,6 +141,41 @@ TEST_F(NotesPageScreen, ALongListMakesRowsForTheNotesInSightAsItScrolls) {
     }
 }
 
+// Rows out of sight count as tall as the first of their kind until they come near; one whose
+// facts take two lines instead of one comes out taller. Scrolling up into such rows moves what is
+// seen by the scroll and no more.
+TEST_F(NotesPageScreen, RowsAboveTheViewComingOutTallerLeaveWhatIsSeenInPlace) {
+    started(false);
+    for (int i = 0; i < 300; ++i)
+        device->write(i % 3 == 0 ? QStringLiteral("Note %1\nshort").arg(i)
+                                 : QStringLiteral("Note %1\nwords enough to run over one line of the row and on into a second one").arg(i));
+    NotesPage* page = openPage();
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
+    QScrollArea* area = page->findChild<QScrollArea*>();
+    QScrollBar* scroll = area->verticalScrollBar();
+    scroll->setValue(scroll->maximum() * 2 / 3);
+    const auto firstSeen = [&]() -> QWidget* {
+        const QRect seen(QPoint(0, 0), area->viewport()->size());
+        for (int i = 0; i < 300; ++i)
+            if (QWidget* row = probe.widget(QStringLiteral("Note %1").arg(i)); row && row->isVisible()) {
+                const QRect at(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
+                if (seen.contains(at)) return row;
+            }
+        return nullptr;
+    };
+    ASSERT_TRUE(settle([&] { return firstSeen() != nullptr; }));
+    for (int steps = 0; steps < 4; ++steps) {
+        QPointer<QWidget> row = firstSeen();
+        ASSERT_TRUE(row);
+        const int before = row->mapTo(area->viewport(), QPoint(0, 0)).y();
+        const int step = area->viewport()->height() / 2;
+        scroll->setValue(scroll->value() - step);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(row) << "a row in sight stays";
+        EXPECT_EQ(row->mapTo(area->viewport(), QPoint(0, 0)).y(), before + step) << row->accessibleName().toStdString();
+    }
+}
+
 // The longest the UI loop went without turning, as a 1 ms timer beside it saw it, until now.
 class LoopTicks {
 public:
@@ -190,6 +227,48 @@ TEST_F(NotesPageScreen, KeepingOneOfManyNotesHoldsTheShownPageForLessThanAFrame)
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
     // Timed in optimised builds only: in the others the loop's own share is many times slower.
     EXPECT_LT(bestMs, 16.7) << "the longest the loop was held, best of three: " << bestMs << " ms";
+#endif
+}
+
+// A thousand notes show as fast as a plain list of their titles and previews would: the page
+// counts the rows out of sight as tall as one of their kind, instead of making each to measure it.
+TEST_F(NotesPageScreen, AThousandNotesShowAboutAsFastAsAPlainListOfThem) {
+    Notes& notes = started(false);
+    for (int i = 0; i < 1000; ++i) device->write(QStringLiteral("Note %1\n- [ ] milk\n- [x] bread\nmore words").arg(i));
+    const QSize size(420, 900);
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    // The best of three of each, taken by turns, as another program may hold the core a while.
+    double pageMs = std::numeric_limits<double>::infinity();
+    double plainMs = std::numeric_limits<double>::infinity();
+    for (int tries = 0; tries < 3; ++tries) {
+        QElapsedTimer started;
+        started.start();
+        {
+            NotesPage page(notes, *account, *device->files, lifecycle);
+            page.resize(size);
+            page.show();
+            page.render(&frame);
+            pageMs = std::min(pageMs, started.nsecsElapsed() / 1e6);
+            ASSERT_TRUE(ScreenProbe(&page).shows("Note 0"));
+        }
+        started.restart();
+        {
+            QStringList rows;
+            for (const Note& note : notes.all()) rows.append(note.title() + QLatin1Char('\n') + note.preview());
+            QStringListModel model(rows);
+            QListView view;
+            view.setUniformItemSizes(true);
+            view.setModel(&model);
+            view.resize(size);
+            view.show();
+            view.render(&frame);
+            plainMs = std::min(plainMs, started.nsecsElapsed() / 1e6);
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    // Timed in optimised builds only: in the others the loop's own share is many times slower.
+    EXPECT_LT(pageMs, 5 * plainMs + 16.7) << "the page " << pageMs << " ms, the plain list " << plainMs << " ms";
 #endif
 }
 
