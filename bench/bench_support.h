@@ -237,8 +237,12 @@ inline void printAgainstFloor(const char* what, const char* subjectName, double 
     std::printf("ratio of our time to %s: %.2f\n", floorName, ::ratio(subject, floor));
 }
 
-// Paints the widget once, as its first frame does; the seconds since `started`.
+// Shows the widget and paints it once, as its first frame does; the seconds since `started`. The
+// layouts showing asks for run first, as the event loop runs them before a frame: a widget never
+// shown lays out none of the rows a list makes for what is in sight.
 inline double paintedAfter(QWidget& widget, const QElapsedTimer& started) {
+    widget.show();
+    QCoreApplication::sendPostedEvents();
     QImage frame(widget.size(), QImage::Format_ARGB32_Premultiplied);
     widget.render(&frame);
     return started.nsecsElapsed() / 1e9;
