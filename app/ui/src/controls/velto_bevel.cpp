@@ -1,16 +1,16 @@
 #include "ui/src/controls/velto_bevel.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_colours.h"
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QResizeEvent>
 #include <QVBoxLayout>
-
-// Qt's own blur, the one its drop-shadow effect uses, so the cached shadow is the effect's.
-Q_WIDGETS_EXPORT void qt_blurImage(QPainter* p, QImage& blurImage, qreal radius, bool quality, bool alphaOnly,
-                                   int transposed);
+#include <QtMath>
 
 namespace velto {
 
@@ -104,29 +104,41 @@ QPixmap VeltoBevel::shadowPicture() const {
                             .arg(Theme::of(this).isDark());
     QPixmap picture;
     if (QPixmapCache::find(key, &picture)) return picture;
-    // The surface's own picture, dropped, its outline blurred and filled with the shadow's colour.
+    // The shadow is the drop-shadow effect's own, cast from the surface's shape. The effect paints
+    // the shape over its shadow, so the shadow is cast a picture's width aside and only it is kept;
+    // the picture drawn holds both, as the effect cuts its source at the picture's edge.
+    // All in device pixels, the blur's own measure, so any pixel ratio gives the same shadow.
     const QRect box = shadowRect(rect());
-    QImage source(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    source.setDevicePixelRatio(ratio);
-    source.fill(0);
+    const QSize size = (QSizeF(this->size()) * ratio).toSize();
+    QPixmap shape(size);
+    shape.fill(Qt::transparent);
     {
-        QPainter p(&source);
+        QPainter p(&shape);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-box.topLeft() + QPoint(0, drop));
+        p.scale(ratio, ratio);
         paintShape(p, QRectF(rect()));
     }
-    QImage blurred(source.size(), QImage::Format_ARGB32_Premultiplied);
-    blurred.setDevicePixelRatio(ratio);
+    // An even shift keeps the blur's half-size steps on the same pixels wherever the card lies.
+    const int shift = (qCeil(box.width() * ratio) + 1) & ~1;
+    const QRect kept(shift + qRound(box.left() * ratio), qRound(box.top() * ratio), qRound(box.width() * ratio),
+                     qRound(box.height() * ratio));
+    QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    auto* item = scene.addPixmap(shape);
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(blur);
+    effect->setColor(shadow_);
+    effect->setOffset(shift, drop * ratio);
+    item->setGraphicsEffect(effect);
+    const QRect drawn(0, kept.top(), kept.right() + 1, kept.height());
+    QImage blurred(drawn.size(), QImage::Format_ARGB32_Premultiplied);
     blurred.fill(0);
     {
         QPainter p(&blurred);
-        qt_blurImage(&p, source, blur, false, true, 0);
+        scene.render(&p, QRectF(blurred.rect()), QRectF(drawn));
     }
-    {
-        QPainter p(&blurred);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(blurred.rect(), shadow_);
-    }
+    blurred = blurred.copy(kept.translated(0, -kept.top()));
+    blurred.setDevicePixelRatio(ratio);
     picture = QPixmap::fromImage(std::move(blurred));
     QPixmapCache::insert(key, picture);
     return picture;
