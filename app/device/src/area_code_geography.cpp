@@ -1,41 +1,59 @@
 #include "device/src/area_code_geography.h"
 
 #include "device/src/area_code_tables.h"
-#include "device/src/phone_normalizer.h"
 
-#include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace velto {
 
 namespace {
 
-const QHash<QString, GeoPlace>& callingCodes() {
-    static const QHash<QString, GeoPlace> map = [] {
-        QHash<QString, GeoPlace> built;
-        for (const auto& row : area_codes::callingCodeRows())
-            built.insert(QString::fromUtf8(row.code), GeoPlace{QString::fromUtf8(row.country), {}, {}});
-        return built;
-    }();
-    return map;
+// The tables' places, found by a code's digits read as a number: a calling code of one to three
+// digits at length * 1000 + value (so "2" and "02" differ), an area code at its value. A lookup
+// then reads a few digits of the number and makes nothing.
+struct PlaceTables {
+    std::vector<GeoPlace> places;
+    std::array<const GeoPlace*, 4000> callingCodes{};
+    std::array<const GeoPlace*, 1000> areaCodes{};
+};
+
+std::optional<int> codeValue(const char* code, qsizetype length) {
+    if (qstrlen(code) != size_t(length)) return std::nullopt;
+    int value = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (code[i] < '0' || code[i] > '9') return std::nullopt;
+        value = value * 10 + (code[i] - '0');
+    }
+    return value;
 }
 
-const QHash<QString, GeoPlace>& areaCodes() {
-    static const QHash<QString, GeoPlace> map = [] {
-        QHash<QString, GeoPlace> built;
+const PlaceTables& placeTables() {
+    static const PlaceTables tables = [] {
+        PlaceTables built;
+        const auto& callingRows = area_codes::callingCodeRows();
+        const auto& areaRows = area_codes::areaCodeRows();
+        // Reserved up front: the code arrays point into it.
+        built.places.reserve(callingRows.size() + areaRows.size());
+        for (const auto& row : callingRows) {
+            const qsizetype length = qsizetype(qstrlen(row.code));
+            const std::optional<int> value = length >= 1 && length <= 3 ? codeValue(row.code, length) : std::nullopt;
+            if (!value) continue;
+            built.places.push_back(GeoPlace{QString::fromUtf8(row.country), {}, {}});
+            built.callingCodes[size_t(length * 1000 + *value)] = &built.places.back();
+        }
         auto optional = [](const char* text) { return text ? std::optional(QString::fromUtf8(text)) : std::nullopt; };
-        for (const auto& row : area_codes::areaCodeRows())
-            built.insert(QString::fromUtf8(row.code),
-                         GeoPlace{QString::fromUtf8(row.country), optional(row.region), optional(row.city)});
+        for (const auto& row : areaRows) {
+            const std::optional<int> value = codeValue(row.code, 3);
+            if (!value) continue;
+            built.places.push_back(GeoPlace{QString::fromUtf8(row.country), optional(row.region), optional(row.city)});
+            built.areaCodes[size_t(*value)] = &built.places.back();
+        }
         return built;
     }();
-    return map;
-}
-
-GeoPlace northAmerican(const QString& digits) {
-    const QString rest = digits.mid(1);
-    if (rest.size() < 3) return GeoPlace::unitedStates();
-    return areaCodes().value(rest.left(3), GeoPlace::unitedStates());
+    return tables;
 }
 
 }  // namespace
@@ -57,14 +75,26 @@ QString GeoPlace::toString() const {
     return parts.join(QStringLiteral(" / "));
 }
 
-GeoPlace AreaCodeGeography::lookup(const QString& number) {
-    const QString digits = PhoneNormalizer::digitsOnly(number);
-    if (digits.isEmpty()) return GeoPlace::unknown();
-    for (int length = 3; length >= 1; --length) {
-        if (length > digits.size()) continue;
-        const QString prefix = digits.left(length);
-        if (prefix == QLatin1String("1")) return northAmerican(digits);
-        if (auto found = callingCodes().constFind(prefix); found != callingCodes().constEnd()) return *found;
+const GeoPlace& AreaCodeGeography::lookup(const QString& number) {
+    // The first four digits decide: up to three of a calling code, or 1 and an area code.
+    int digits[4];
+    qsizetype count = 0;
+    for (QChar c : number) {
+        if (c < u'0' || c > u'9') continue;
+        digits[count++] = c.unicode() - u'0';
+        if (count == 4) break;
+    }
+    if (count == 0) return GeoPlace::unknown();
+    const PlaceTables& tables = placeTables();
+    for (qsizetype length = std::min<qsizetype>(count, 3); length >= 1; --length) {
+        if (length == 1 && digits[0] == 1) {
+            if (count < 4) return GeoPlace::unitedStates();
+            const GeoPlace* place = tables.areaCodes[size_t(digits[1] * 100 + digits[2] * 10 + digits[3])];
+            return place ? *place : GeoPlace::unitedStates();
+        }
+        int value = 0;
+        for (qsizetype i = 0; i < length; ++i) value = value * 10 + digits[i];
+        if (const GeoPlace* place = tables.callingCodes[size_t(length * 1000 + value)]) return *place;
     }
     return GeoPlace::unknown();
 }

@@ -22,8 +22,8 @@ struct GeoPlace {
 class AreaCodeGeography {
 public:
     // Only the number's digits count; the longest calling code wins, and every number that
-    // begins with 1 is read as North American.
-    static GeoPlace lookup(const QString& number);
+    // begins with 1 is read as North American. The place is one of the tables' own.
+    static const GeoPlace& lookup(const QString& number);
 };
 
 }  // namespace velto

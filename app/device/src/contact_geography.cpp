@@ -58,7 +58,7 @@ void sortByCountThenName(QList<Tally>& tallies) {
 
 GeoPlace ContactGeography::placeFor(const ContactEntry& entry) {
     for (const QString& number : entry.numbers)
-        if (GeoPlace place = AreaCodeGeography::lookup(number); !place.isUnknown()) return place;
+        if (const GeoPlace& place = AreaCodeGeography::lookup(number); !place.isUnknown()) return place;
     if (entry.info) {
         for (const PostalAddress& address : entry.info->addresses) {
             if (address.country.isEmpty() && address.region.isEmpty() && address.city.isEmpty()) continue;

@@ -1,6 +1,7 @@
 #include "device/src/area_code_tables.h"
 #include "device/src/contact_geography.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,45 @@ TEST(AreaCodeGeography, PlacesNumbersByTheLongestCallingCodeAndTheAreaCode) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(AreaCodeGeography::lookup(c.number).toString(), c.place) << c.number.toStdString();
+}
+
+// Every row of both tables is reached by its own code, and every four-digit start a number can
+// have, written the ways members write them, lands in the same places and counts.
+TEST(AreaCodeGeography, PlacesEveryTableRowAndEveryFourDigitStart) {
+    for (const auto& row : area_codes::callingCodeRows())
+        EXPECT_EQ(AreaCodeGeography::lookup(QStringLiteral("+%1").arg(row.code)), (GeoPlace{row.country, {}, {}}))
+            << row.code;
+    auto optional = [](const char* text) { return text ? std::optional<QString>(text) : std::nullopt; };
+    for (const auto& row : area_codes::areaCodeRows())
+        EXPECT_EQ(AreaCodeGeography::lookup(QStringLiteral("+1 (%1) 555-0100").arg(row.code)),
+                  (GeoPlace{row.country, optional(row.region), optional(row.city)}))
+            << row.code;
+
+    QList<ContactEntry> entries;
+    for (int start = 0; start < 10000; ++start) {
+        const QString digits = QStringLiteral("%1").arg(start, 4, 10, QLatin1Char('0'));
+        for (const QString& number : {"+" + digits + "5550100", digits.left(2) + "-" + digits.mid(2), digits.left(3)})
+            entries.append(placed(number, {number}));
+    }
+    QStringList written;
+    const ContactGeography geography = ContactGeography::of(entries);
+    for (const CountryTally& country : geography.countries) {
+        written.append(QStringLiteral("%1 %2").arg(country.name).arg(country.count));
+        for (const RegionTally& region : country.regions) {
+            written.append(QStringLiteral(" %1 %2").arg(region.name).arg(region.count));
+            for (const CityTally& city : region.cities) written.append(QStringLiteral("  %1 %2").arg(city.name).arg(city.count));
+        }
+    }
+    EXPECT_EQ(geography.total, 30000);
+    EXPECT_EQ(geography.countries.size(), 144);
+    EXPECT_EQ(written.first(), "United States 2856");
+    EXPECT_TRUE(written.contains("Russia 2400"));
+    EXPECT_TRUE(written.contains("Canada 90"));
+    EXPECT_TRUE(written.contains(" New York 38"));
+    EXPECT_EQ(geography.pie().last(), (PieSlice{8640, "Unknown"}));
+    // Every country, region and city with its count, as these tables place them.
+    EXPECT_EQ(QCryptographicHash::hash(written.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex(),
+              "761486176db40671cb129bdaa8dacefc8c12f656");
 }
 
 TEST(ContactGeography, PlacesByNumbersFirstThenTheFirstAddressThatNamesAPlace) {

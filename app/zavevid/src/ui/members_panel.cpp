@@ -116,19 +116,32 @@ void MembersPanel::rebuild() {
         layout()->removeWidget(card_);
         card_->deleteLater();
     }
+    body_ = new QWidget;
+    new QVBoxLayout(body_);
+    body_->layout()->setContentsMargins(0, 0, 0, 0);
     VeltoPanelContent content{.icon = QStringLiteral("verified_user"), .title = title_, .subtitle = rows_.subtitle(),
-                              .body = body()};
-    card_ = new VeltoFoldCard(VeltoFolds::instance(), kFoldKey, content, std::nullopt, false, this);
+                              .body = body_};
+    auto* card = new VeltoFoldCard(VeltoFolds::instance(), kFoldKey, content, std::nullopt, false, this);
+    card_ = card;
+    // A closed card's rows are made when it first opens.
+    if (card->isOpen()) fillBody(body_);
+    else body_->installEventFilter(this);
     layout()->addWidget(card_);
     card_->show();
 }
 
-QWidget* MembersPanel::body() {
-    auto* body = new QWidget;
+bool MembersPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == body_) {
+        watched->removeEventFilter(this);
+        fillBody(body_);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MembersPanel::fillBody(QWidget* body) {
     const Theme& theme = Theme::of(this);
     const QColor muted = theme.mutedText();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = static_cast<QVBoxLayout*>(body->layout());
     if (friends_.refreshing()) {
         auto* progress = new LinearProgress(std::nullopt, body);
         progress->setBarHeight(2);
@@ -172,7 +185,6 @@ QWidget* MembersPanel::body() {
     connect(add, &QPushButton::clicked, this,
             [this] { startOwnedTask(this, QStringLiteral("add by pin"), [this] { return addByPin(); }); });
     column->addWidget(add, 0, Qt::AlignRight);
-    return body;
 }
 
 QWidget* MembersPanel::waitingRow(const MemberPanelRow& row, QWidget* parent) {

@@ -47,9 +47,12 @@ public:
 
     const MemberPanelRows& rows() const { return rows_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
-    QWidget* body();
+    void fillBody(QWidget* body);
     QWidget* waitingRow(const MemberPanelRow& row, QWidget* parent);
     QCoro::Task<> answer(FriendRequest request, bool accept);
     QCoro::Task<> open(MemberPanelRow row);
@@ -62,6 +65,7 @@ private:
     MemberPanelRows rows_;
     MembersListModel model_;
     QWidget* card_ = nullptr;
+    QWidget* body_ = nullptr;  // the card's body, empty until the card first opens
 };
 
 }  // namespace velto

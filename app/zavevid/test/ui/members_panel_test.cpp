@@ -154,5 +154,28 @@ TEST_F(MembersPanelLook, AFriendsRowShowsTheirPresenceAndBattery) {
     MemberBatteries::instance().set(samId, std::nullopt);
 }
 
+// A closed panel makes its list only when a member opens it, and then lists who is there now.
+TEST_F(MembersPanelLook, AClosedPanelOpensOntoItsLatestList) {
+    becomeFriends();
+    std::unique_ptr<VeltoZavevid> list = makeList();
+    testing_support::finish(list->refresh(true));
+    ASSERT_FALSE(list->zavevid().isEmpty());
+    VeltoFolds::instance().set(MembersPanel::kFoldKey, false);
+    TextController search;
+    MembersPanel panel(QStringLiteral("Members"), &search, *list, *requests);
+    panel.resize(420, 600);
+    panel.show();
+    ScreenProbe probe{&panel};
+    EXPECT_EQ(panel.findChild<QListView*>(), nullptr);
+    search.setText(QStringLiteral("nobody by this name"));
+    EXPECT_EQ(panel.findChild<QListView*>(), nullptr);
+    ASSERT_TRUE(probe.click("Members", QAccessible::Button)) << probe.describe().toStdString();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return probe.shows("No Velto Rorid member matches."); }));
+    search.setText({});
+    QListView* view = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return (view = panel.findChild<QListView*>()) && view->isVisible(); }));
+    EXPECT_EQ(view->model()->rowCount(), int(list->zavevid().size()));
+}
+
 }  // namespace
 }  // namespace velto
