@@ -41,13 +41,7 @@ public:
 };
 
 // The most memory the process has held so far, in bytes.
-qint64 peakResident() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
+qint64 peakResident() { return processStatusKilobytes("VmHWM") * 1024; }
 
 // Counts the paints of the banner while it is up.
 class PaintCounter : public QObject {

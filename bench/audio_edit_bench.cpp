@@ -186,13 +186,7 @@ void BM_PlainFFmpegCopy(benchmark::State& state) {
 BENCHMARK(BM_PlainFFmpegCopy)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The process's anonymous resident memory (RssAnon), in kB: what a copy of the samples would add.
-long rssAnonKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+long rssAnonKilobytes() { return processStatusKilobytes("RssAnon"); }
 
 double openPreviewAddedMegabytes = -1;
 

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -235,6 +236,17 @@ inline void printAgainstFloor(const char* what, const char* subjectName, double 
     std::printf("%s: %s %.2f %s, %s %.2f %s; %s / goal %.0f %s = %.2f, %s / goal = %.2f\n", what, subjectName, subject,
                 unit, floorName, floor, unit, subjectName, goal, unit, subject / goal, floorName, floor / goal);
     std::printf("ratio of our time to %s: %.2f\n", floorName, ::ratio(subject, floor));
+}
+
+// One memory figure of this process as /proc/self/status gives it ("VmRSS", "VmHWM",
+// "RssAnon"), in kB; -1 where the system does not say.
+inline qint64 processStatusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name)) return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 // Shows the widget and paints it once, as its first frame does; the seconds since `started`. The

@@ -315,13 +315,7 @@ void refreshWithFriends(benchmark::State& state) {
 }
 
 // The peak resident memory since the last reset, in MB; the reset starts a new peak.
-double peakMegabytes() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
+double peakMegabytes() { return processStatusKilobytes("VmHWM") / 1024.0; }
 void resetPeak() {
     QFile clear("/proc/self/clear_refs");
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");

@@ -23,13 +23,7 @@ using namespace velto;
 
 namespace {
 
-double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
+double residentMegabytes() { return processStatusKilobytes("VmRSS") / 1024.0; }
 
 // A camera-sized photo with some detail, as JPEG.
 void writePhoto(const QString& path, int shade) {

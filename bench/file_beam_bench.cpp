@@ -28,13 +28,7 @@ using namespace std::chrono_literals;
 constexpr qint64 fileBytes = 100LL * 1024 * 1024;
 constexpr double megabyte = 1024.0 * 1024.0;
 
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
+double residentMb() { return processStatusKilobytes("VmRSS") / 1024.0; }
 
 QTemporaryDir& folder() {
     static QTemporaryDir dir;

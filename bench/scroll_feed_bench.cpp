@@ -113,13 +113,7 @@ BENCHMARK(BM_PageThroughVideoPosts)->Unit(benchmark::kMillisecond)->UseRealTime(
 constexpr int kPicturePosts = 1000;
 
 // The process's anonymous resident memory (RssAnon), in kB: where decoded pictures live.
-long rssAnonKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+long rssAnonKilobytes() { return processStatusKilobytes("RssAnon"); }
 
 // Posts of one 1440 x 1000 JPEG each, every one already downloaded into the feed's media folder
 // (hard links of one file, so the disk holds it once).
