@@ -185,8 +185,6 @@ void BM_PlainFFmpegCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFFmpegCopy)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The process's anonymous resident memory (RssAnon), in kB: what a copy of the samples would add.
-long rssAnonKilobytes() { return processStatusKilobytes("RssAnon"); }
 
 double openPreviewAddedMegabytes = -1;
 
@@ -195,12 +193,12 @@ void BM_OpenPreview(benchmark::State& state) {
     SoundEngine engine(SoundEngine::Output::silent);
     waitForTask(engine.init());
     for (auto _ : state) {
-        const long before = rssAnonKilobytes();
+        const long before = processStatusKilobytes("RssAnon");
         const SoundEngine::Handle source = waitForTask(engine.load(path));
         engine.activatePitchFilter(source);
         const SoundWav wav = SoundWav::readNow(path);
         benchmark::DoNotOptimize(wav.peaks.size());
-        openPreviewAddedMegabytes = double(rssAnonKilobytes() - before) / 1024;
+        openPreviewAddedMegabytes = double(processStatusKilobytes("RssAnon") - before) / 1024;
         engine.free(source);
     }
     state.counters["added_RssAnon_MB"] = openPreviewAddedMegabytes;

@@ -238,6 +238,14 @@ inline void printAgainstFloor(const char* what, const char* subjectName, double 
     std::printf("ratio of our time to %s: %.2f\n", floorName, ::ratio(subject, floor));
 }
 
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+inline double medianOf(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // One memory figure of this process as /proc/self/status gives it ("VmRSS", "VmHWM",
 // "RssAnon"), in kB; -1 where the system does not say.
 inline qint64 processStatusKilobytes(const char* field) {

@@ -170,11 +170,6 @@ void letTheRestComeIn(ChatLineList& list, SearchFigures& figures) {
     figures.restMs = msSince(total);
 }
 
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 ChatAttachment fileNamed(const QString& name, const QString& kind = QStringLiteral("image")) {
     ChatAttachment file;
     file.kind = kind;

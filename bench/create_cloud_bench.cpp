@@ -178,11 +178,6 @@ void syncCycle(int inAccount) {
                 drafts.drafts().size(), savedDrafts, static_cast<long long>(pushes));
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
-
 QCoro::Task<> upload(CreateCloudMedia& media, QString folder, QString hash, CreateSent* outcome, bool* sent) {
     const CreateSendResult result = co_await media.sendFile(folder, QStringLiteral("big.mp4"), hash);
     *outcome = result.outcome;
@@ -226,7 +221,7 @@ void chatCallDuringUpload() {
     while (!sent) during.push_back(timedCall());
     std::printf("a chat call during a 60 MiB media upload against the same call alone: %.2f (%.2f ms against %.2f ms, "
                 "%zu calls during the upload; goal at most 1.5)%s\n",
-                ratio(median(during), median(alone)), median(during) / 1e6, median(alone) / 1e6, during.size(),
+                ratio(medianOf(during), medianOf(alone)), medianOf(during) / 1e6, medianOf(alone) / 1e6, during.size(),
                 outcome == CreateSent::ok ? "" : " (the upload failed)");
 }
 

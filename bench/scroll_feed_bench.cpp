@@ -112,8 +112,6 @@ BENCHMARK(BM_PageThroughVideoPosts)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 constexpr int kPicturePosts = 1000;
 
-// The process's anonymous resident memory (RssAnon), in kB: where decoded pictures live.
-long rssAnonKilobytes() { return processStatusKilobytes("RssAnon"); }
 
 // Posts of one 1440 x 1000 JPEG each, every one already downloaded into the feed's media folder
 // (hard links of one file, so the disk holds it once).
@@ -170,15 +168,15 @@ void BM_ThousandPicturesShown(benchmark::State& state) {
         feed.resize(400, 720);
         feed.show();
         QApplication::processEvents();
-        const long before = rssAnonKilobytes();
+        const long before = processStatusKilobytes("RssAnon");
         for (int i = 0; i < kPicturePosts; ++i) {
             feed.pager()->jumpTo(i);
             emit feed.pager()->settled(i);
             if (!pictureShown(feed, i)) ++picturesNotShown;
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (i + 1 == 100) addedAfter100Megabytes = double(rssAnonKilobytes() - before) / 1024;
+            if (i + 1 == 100) addedAfter100Megabytes = double(processStatusKilobytes("RssAnon") - before) / 1024;
         }
-        addedAfter1000Megabytes = double(rssAnonKilobytes() - before) / 1024;
+        addedAfter1000Megabytes = double(processStatusKilobytes("RssAnon") - before) / 1024;
         heldPictures = 0;
         heldMegabytes = 0;
         for (const PictureView* view : feed.findChildren<PictureView*>())

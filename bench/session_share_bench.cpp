@@ -83,13 +83,6 @@ std::vector<double>& plainTimes() {
     return times;
 }
 
-double median(std::vector<double> times) {
-    if (times.empty()) return 0;
-    std::sort(times.begin(), times.end());
-    const std::size_t middle = times.size() / 2;
-    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-}
-
 template <typename Send>
 double secondsToArrive(const int& arrived, Send send) {
     const int before = arrived;
@@ -155,7 +148,7 @@ int main(int argc, char** argv) {
     if (t.count("sealedLink") && t.count("cipherDirect"))
         printRatio("the sealed link", t["sealedLink"] / 1e9, "the cipher alone", t["cipherDirect"] / 1e9);
     if (!linkTimes().empty())
-        printRatio("the WebSocket link (median)", median(linkTimes()), "a plain QWebSocket (median)",
-                   median(plainTimes()));
+        printRatio("the WebSocket link (median)", medianOf(linkTimes()), "a plain QWebSocket (median)",
+                   medianOf(plainTimes()));
     return 0;
 }

@@ -235,11 +235,6 @@ Run runProgram(const QString& program, const QStringList& arguments, bool saysId
     return run;
 }
 
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 struct Figures {
     std::vector<double> frameMs, rssMb, pssMb, privateMb, libraries;
     int failed = 0;

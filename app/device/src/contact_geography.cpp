@@ -113,7 +113,7 @@ ContactGeography ContactGeography::of(const QList<ContactEntry>& entries) {
     return geography;
 }
 
-QList<ContactEntry> ContactGeography::byName(std::vector<qsizetype> places) const {
+QList<ContactEntry> ContactGeography::byName(const std::vector<qsizetype>& places) const {
     std::vector<QString> lower;
     lower.reserve(places.size());
     for (qsizetype at : places) lower.push_back(entries[at].name.toLower());

@@ -53,7 +53,7 @@ struct ContactGeography {
     static GeoPlace placeFor(const ContactEntry& entry);
 
 private:
-    QList<ContactEntry> byName(std::vector<qsizetype> places) const;
+    QList<ContactEntry> byName(const std::vector<qsizetype>& places) const;
 };
 
 }  // namespace velto

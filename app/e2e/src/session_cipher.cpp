@@ -1,7 +1,6 @@
 #include "e2e/src/session_cipher.h"
 
 #include "e2e/src/integrity_labels.h"
-#include "e2e/src/strict_utf8.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -13,18 +12,12 @@ QByteArray SessionCipher::nonce(quint64 count) {
     return bytes;
 }
 
-QString SessionCipher::lock(const QString& frame) {
-    const quint64 count = sent_++;
-    return VeltoE2e::b64(VeltoE2e::seal(sendKey_, nonce(count), frame.toUtf8(), labels::bytes(labels::frame)));
-}
+// The text forms seal and open the frame's UTF-8; base64 is ASCII either way.
+QString SessionCipher::lock(const QString& frame) { return QString::fromLatin1(lockUtf8(frame.toUtf8())); }
 
 std::optional<QString> SessionCipher::unlock(const QString& sealed) {
-    const quint64 count = received_++;
-    auto bytes = VeltoE2e::unb64(sealed);
-    auto opened = bytes ? VeltoE2e::open(receiveKey_, nonce(count), *bytes, labels::bytes(labels::frame)) : std::nullopt;
-    auto text = opened ? strictUtf8(*opened) : std::nullopt;
-    if (!text) debugLine(QStringLiteral("e2e: session frame %1 does not open").arg(count));
-    return text;
+    const auto opened = unlockUtf8(sealed.toLatin1());
+    return opened ? std::optional<QString>(QString::fromUtf8(*opened)) : std::nullopt;
 }
 
 QByteArray SessionCipher::lockUtf8(QByteArrayView frame) {

@@ -67,7 +67,6 @@ struct Road final : PushSteps {
     Completion<void> appOpen;
     QStringList taken;
 };
-using Tap = Road;
 
 TEST(PushHandlers, ABackgroundPushStopsAtTheFirstStepThatHandlesIt) {
     struct Case {
@@ -124,7 +123,7 @@ TEST(PushHandlers, ATappedNoticeOpensOnlyAChatWithAFriendOnceSignedIn) {
              {"chat:ana", true, false, {}},
              {"call:c1", true, false, {}},
          }) {
-        Tap tap;
+        Road tap;
         tap.signedInNow = c.signedIn;
         tap.signsInOnLoad = c.signsInOnLoad;
         tap.appOpen.complete();
@@ -134,7 +133,7 @@ TEST(PushHandlers, ATappedNoticeOpensOnlyAChatWithAFriendOnceSignedIn) {
 }
 
 TEST(PushHandlers, AChatNoticeTappedWhileTheAccountLoadsWaitsForTheSignedInApp) {
-    Tap tap;
+    Road tap;
     const PushHandlers handlers = tap.handlers();
     auto opening = handlers.openChatFrom("chat:7");
     EXPECT_EQ(tap.taken, QStringList({"wait for the app"}));

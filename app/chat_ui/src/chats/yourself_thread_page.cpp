@@ -115,13 +115,13 @@ public:
             return;
         beginResetModel();
         entries_ = std::move(entries);
-        heights_.assign(entries_.size(), -1);
+        forgetMeasures();
         endResetModel();
     }
 
     int rowHeight(const QWidget* look, int row, int width) const {
         if (width != measuredWidth_) {
-            heights_.assign(entries_.size(), -1);
+            forgetMeasures();
             measuredWidth_ = width;
         }
         int& height = heights_[size_t(row)];
@@ -131,10 +131,8 @@ public:
                 height = look->fontMetrics().height() + Theme::of(look).metrics.spacing.s;
             } else if (entry.terms.isEmpty() && fitsOneLine(look, width, entry)) {
                 // As tall as every other card of one line of words and one of caption.
-                if (oneLineWidth_ != width) {
+                if (oneLineHeight_ < 0)
                     oneLineHeight_ = LogLineCard::heightFor(look, width, QStringLiteral("x"), QStringLiteral("x"), {});
-                    oneLineWidth_ = width;
-                }
                 height = oneLineHeight_;
             } else {
                 height = LogLineCard::heightFor(look, width, entry.words, entry.caption, entry.terms);
@@ -152,6 +150,15 @@ public:
     }
 
 private:
+    // Heights, letter widths and the one-line height are measured again together, so a new font
+    // that came with new entries or a new width is never read through old widths.
+    void forgetMeasures() const {
+        heights_.assign(entries_.size(), -1);
+        oneLineHeight_ = -1;
+        wordsAdvances_.reset();
+        captionAdvances_.reset();
+    }
+
     // Whether the card's words and caption surely take one line each, from their letters' widths:
     // most lines are short, and laying out thousands of them to measure them is what a long log's
     // first frame would wait for. Letters other than Latin-1 ones of the font itself, and words
@@ -196,8 +203,7 @@ private:
     mutable int measuredWidth_ = -1;
     mutable std::optional<LetterWidths> wordsAdvances_;
     mutable std::optional<LetterWidths> captionAdvances_;
-    mutable int oneLineHeight_ = 0;
-    mutable int oneLineWidth_ = -1;
+    mutable int oneLineHeight_ = -1;
 };
 
 // Paints a line's card as LogLineCard draws it, and a day's label centred in the page's text.

@@ -21,6 +21,7 @@
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/lines/small_chat_views.h"
+#include "first_frames.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "members/src/member_batteries.h"
 #include "members/src/member_pictures.h"
@@ -643,34 +644,12 @@ TEST_F(ChatsPageTest, ALongLogShowsAboutAsFastAsPlainRows) {
         engine().addLine(QStringLiteral("self"), line);
         plain.append(line.text);
     }
-    const QSize size(420, 900);
-    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
-    // The best of three of each, taken by turns, as another program may hold the core a while.
-    double logMs = std::numeric_limits<double>::infinity();
-    double plainMs = std::numeric_limits<double>::infinity();
-    for (int tries = 0; tries < 3; ++tries) {
-        QElapsedTimer started;
-        started.start();
-        {
-            YourselfThreadPage page(system);
-            page.resize(size);
-            page.show();
-            page.render(&frame);
-            logMs = std::min(logMs, started.nsecsElapsed() / 1e6);
-            ASSERT_EQ(page.log()->verticalScrollBar()->value(), page.log()->verticalScrollBar()->maximum());
-        }
-        started.restart();
-        {
-            QStringListModel model(plain);
-            QListView view;
-            view.setUniformItemSizes(true);
-            view.setModel(&model);
-            view.resize(size);
-            view.show();
-            view.render(&frame);
-            plainMs = std::min(plainMs, started.nsecsElapsed() / 1e6);
-        }
-    }
+    const FirstFrames frames = firstFramesAgainstPlainRows(
+        QSize(420, 900), plain, [&] { return std::make_unique<YourselfThreadPage>(system); },
+        [](YourselfThreadPage& page) {
+            EXPECT_EQ(page.log()->verticalScrollBar()->value(), page.log()->verticalScrollBar()->maximum());
+        });
+    const double logMs = frames.pageMs, plainMs = frames.plainMs;
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
     // Timed in optimised builds only: in the others the loop's own share is many times slower.
     EXPECT_LT(logMs, 5 * plainMs + 40) << "the log " << logMs << " ms, the plain rows " << plainMs << " ms";

@@ -270,7 +270,7 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
 }
 
 // The spinner while the contacts load, or what went wrong with Try again, in place of the rows.
-QWidget* DeviceContactsList::buildWaitView(const Theme& theme) {
+void DeviceContactsList::buildWaitView(const Theme& theme) {
     waitView_ = new QWidget(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(scroll_), waitView_, 1);
     auto* waiting = new QVBoxLayout(waitView_);
@@ -290,7 +290,6 @@ QWidget* DeviceContactsList::buildWaitView(const Theme& theme) {
     connect(again_, &QPushButton::clicked, this, &DeviceContactsList::tryAgain);
     waiting->addWidget(again_, 0, Qt::AlignHCenter);
     waiting->addStretch();
-    return waitView_;
 }
 
 QScrollArea* DeviceContactsList::buildScroll(const Theme& theme) {

@@ -87,7 +87,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* buildWaitView(const Theme& theme);
+    void buildWaitView(const Theme& theme);
     QScrollArea* buildScroll(const Theme& theme);
     QWidget* buildSection(const Theme& theme);
     QCoro::Task<> load();

@@ -57,8 +57,6 @@ void NotesList::setSpacing(int gap) {
     updateGeometry();
 }
 
-QWidget* NotesList::row(const QString& key) const { return shown_.value(key); }
-
 int NotesList::rowHeight(qsizetype at, int width) const {
     const Row& row = rows_[size_t(at)];
     if (const auto known = heights_.constFind(row.key); known != heights_.cend())

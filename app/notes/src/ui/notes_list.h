@@ -32,8 +32,6 @@ public:
     void setRows(std::vector<Row> rows);
     // The gap between neighbouring rows.
     void setSpacing(int gap);
-    // The widget standing for the row of `key`, while it is in sight.
-    QWidget* row(const QString& key) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -1,6 +1,7 @@
 // The notes page over a store on the local test service: the empty page, the saving card of
 // each state, the facts line, deleting and leaving, the new-note menu, logging in to save and
 // the sync when the app comes back to the front.
+#include "first_frames.h"
 #include "notes/src/ui/notes_page.h"
 
 #include "account/src/services/velto_account.h"
@@ -235,37 +236,12 @@ TEST_F(NotesPageScreen, KeepingOneOfManyNotesHoldsTheShownPageForLessThanAFrame)
 TEST_F(NotesPageScreen, AThousandNotesShowAboutAsFastAsAPlainListOfThem) {
     Notes& notes = started(false);
     for (int i = 0; i < 1000; ++i) device->write(QStringLiteral("Note %1\n- [ ] milk\n- [x] bread\nmore words").arg(i));
-    const QSize size(420, 900);
-    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
-    // The best of three of each, taken by turns, as another program may hold the core a while.
-    double pageMs = std::numeric_limits<double>::infinity();
-    double plainMs = std::numeric_limits<double>::infinity();
-    for (int tries = 0; tries < 3; ++tries) {
-        QElapsedTimer started;
-        started.start();
-        {
-            NotesPage page(notes, *account, *device->files, lifecycle);
-            page.resize(size);
-            page.show();
-            page.render(&frame);
-            pageMs = std::min(pageMs, started.nsecsElapsed() / 1e6);
-            ASSERT_TRUE(ScreenProbe(&page).shows("Note 0"));
-        }
-        started.restart();
-        {
-            QStringList rows;
-            for (const Note& note : notes.all()) rows.append(note.title() + QLatin1Char('\n') + note.preview());
-            QStringListModel model(rows);
-            QListView view;
-            view.setUniformItemSizes(true);
-            view.setModel(&model);
-            view.resize(size);
-            view.show();
-            view.render(&frame);
-            plainMs = std::min(plainMs, started.nsecsElapsed() / 1e6);
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    QStringList rows;
+    for (const Note& note : notes.all()) rows.append(note.title() + QLatin1Char('\n') + note.preview());
+    const FirstFrames frames = firstFramesAgainstPlainRows(
+        QSize(420, 900), rows, [&] { return std::make_unique<NotesPage>(notes, *account, *device->files, lifecycle); },
+        [](NotesPage& page) { EXPECT_TRUE(ScreenProbe(&page).shows("Note 0")); });
+    const double pageMs = frames.pageMs, plainMs = frames.plainMs;
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
     // Timed in optimised builds only: in the others the loop's own share is many times slower.
     EXPECT_LT(pageMs, 5 * plainMs + 16.7) << "the page " << pageMs << " ms, the plain list " << plainMs << " ms";

@@ -180,10 +180,7 @@ QWidget* ChatComposerArea::closedNotice(const QString& text, const QString& icon
 std::optional<ChatComposerArea::Banner> ChatComposerArea::friendBar() {
     const VeltoChatPage& page = state_.page;
     if (!page.isFriend() || page.userId < 1) return std::nullopt;
-    const Conversation* conversation = state_.chat.conversation(state_.key);
-    const QString name = conversation ? state_.chat.nameOf(*conversation)
-                         : VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(page.userId)
-                                                    : QString();
+    const QString name = state_.chatName();
     const qint64 userId = page.userId;
     if (BlockedMembers::instance().isBlocked(userId))
         return Banner{QStringLiteral("blocked ") + name,
