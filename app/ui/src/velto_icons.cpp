@@ -1,4 +1,5 @@
 #include "ui/src/velto_icons.h"
+#include "ui/src/kept_picture.h"
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
@@ -229,13 +230,10 @@ void VeltoIcons::paint(QPainter& painter, const QRectF& box, const QString& name
     painter.restore();
 }
 
-QPixmap VeltoIcons::pixmap(const QString& name, double size, const QColor& colour) {
-    QPixmap picture(qCeil(size), qCeil(size));
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p, QRectF(0, 0, size, size), name, colour);
-    return picture;
+QPixmap VeltoIcons::pixmap(const QString& name, double size, const QColor& colour, qreal pixelRatio) {
+    const QString key = QStringLiteral("velto-icon:%1:%2:%3@%4").arg(name).arg(size).arg(colour.rgba(), 0, 16).arg(pixelRatio);
+    return keptPicture(key, QSizeF(qCeil(size), qCeil(size)), pixelRatio,
+                       [&](QPainter& p) { paint(p, QRectF(0, 0, size, size), name, colour); });
 }
 
 QIcon VeltoIcons::icon(const QString& name, double size, const QColor& colour, std::optional<QColor> disabledColour) {

@@ -19,8 +19,8 @@ QFont font(double pixelSize);
 // False when the icon font is not installed; icons then draw nothing.
 bool available();
 void paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour);
-// The icon as a picture, for Qt's own buttons.
-QPixmap pixmap(const QString& name, double size, const QColor& colour);
+// The icon as a picture, for Qt's own buttons and for rows that paint the same icon many times.
+QPixmap pixmap(const QString& name, double size, const QColor& colour, qreal pixelRatio = 1.0);
 // The icon for Qt's own buttons, drawn only once a button shows it in a state: the picture above
 // for the normal state, `disabledColour` (when given) for the disabled one, and Qt's own tint of
 // the normal picture for the others, as a QIcon made of that picture gives. A hidden button

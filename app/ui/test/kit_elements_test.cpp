@@ -5,6 +5,7 @@
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/controls/pressable.h"
+#include "ui/src/controls/velto_badge.h"
 #include "ui/src/controls/velto_composer_icons.h"
 #include "ui/src/controls/velto_fold_arrow.h"
 #include "ui/src/controls/velto_label_pill.h"
@@ -17,9 +18,11 @@
 #include "ui/src/controls/velto_tool_button.h"
 #include "ui/src/dark_media_page.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -181,6 +184,80 @@ TEST_F(Themed, FoldArrowTurnsOverTwoHundredMilliseconds) {
     EXPECT_LT(arrow.turn(), 180);
     time.advance(150ms);
     EXPECT_EQ(arrow.turn(), 180);
+}
+
+namespace {
+
+QImage drawn(QWidget& widget) {
+    QImage picture(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    widget.render(&picture);
+    return picture;
+}
+
+// A widget that shows a picture of its size, the cheapest repaint a round piece could have.
+class PictureOnly : public QWidget {
+public:
+    explicit PictureOnly(QSize size) : picture_(size) {
+        picture_.fill(Qt::darkCyan);
+        setFixedSize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, picture_); }
+
+private:
+    QPixmap picture_;
+};
+
+// The least time of 200 repaints of the widget, in microseconds, over five tries.
+double repaintMicros(QWidget& widget) {
+    QImage picture(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    double least = 1e9;
+    for (int tries = 0; tries < 5; ++tries) {
+        QElapsedTimer started;
+        started.start();
+        for (int i = 0; i < 200; ++i) widget.render(&picture);
+        least = std::min(least, started.nsecsElapsed() / 1e3 / 200);
+    }
+    return least;
+}
+
+}  // namespace
+
+TEST(KitRoundPieces, ThePictureFollowsTheThemeTheTurnAndTheWarning) {
+    for (bool dark : {false, true}) {
+        QWidget light, other;
+        Theme::provide(&light, dark ? AppTheme::dark() : AppTheme::light());
+        Theme::provide(&other, dark ? AppTheme::light() : AppTheme::dark());
+        VeltoBadge badge("bolt", 38, &light);
+        VeltoBadge otherBadge("bolt", 38, &other);
+        VeltoBadge otherIcon("star", 38, &light);
+        const QImage plain = drawn(badge);
+        EXPECT_NE(plain, drawn(otherBadge)) << "the other theme's face, dark: " << dark;
+        EXPECT_NE(plain, drawn(otherIcon)) << "another icon, dark: " << dark;
+        badge.setWarning(true);
+        EXPECT_NE(plain, drawn(badge)) << "the warning dot, dark: " << dark;
+        badge.setWarning(false);
+        EXPECT_EQ(plain, drawn(badge)) << "dark: " << dark;
+
+        VeltoFoldArrow closed(false, 34, &light);
+        VeltoFoldArrow open(true, 34, &light);
+        VeltoFoldArrow otherArrow(false, 34, &other);
+        EXPECT_NE(drawn(closed), drawn(open)) << "dark: " << dark;
+        EXPECT_NE(drawn(closed), drawn(otherArrow)) << "dark: " << dark;
+    }
+}
+
+TEST_F(Themed, ABadgeOrAFoldArrowRepaintsAboutAsFastAsAPicture) {
+    VeltoBadge badge("verified_user", 38, &window);
+    VeltoFoldArrow arrow(true, 34, &window);
+    PictureOnly picture(badge.size());
+    const double floor = repaintMicros(picture);
+    for (QWidget* piece : std::initializer_list<QWidget*>{&badge, &arrow}) {
+        const double took = repaintMicros(*piece);
+        EXPECT_LT(took, 3 * floor) << piece->metaObject()->className() << ": " << took << " µs against " << floor;
+    }
 }
 
 TEST_F(Themed, APressableAnswersTheMainButtonAndOneKeyPressOnly) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace velto {
 
 class VeltoBadge : public QWidget {
@@ -20,6 +22,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintBadge(QPainter& p, const QColor& face, const QColor& warningColour, qreal ratio) const;
+
     QString icon_;
     double size_;
     bool warning_ = false;

@@ -2,6 +2,7 @@
 #include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/widget_timer.h"
+#include "ui/src/kept_picture.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include <QPainter>
@@ -35,19 +36,28 @@ void VeltoFoldArrow::setOpen(bool open) {
 
 void VeltoFoldArrow::paintEvent(QPaintEvent*) {
     const ColorScheme& s = Theme::of(this).scheme;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(turn_);
-    const double r = diameter_ / 2 - 0.75;
-    QColor rim = QColor::fromRgba(VeltoColors::gradient[1]);
-    rim.setAlphaF(0.6f);
-    p.setPen(QPen(rim, 1.5));
-    p.setBrush(s.surface);
-    p.drawEllipse(QPointF(0, 0), r, r);
-    const double icon = 0.7 * diameter_;
-    VeltoIcons::paint(p, QRectF(-icon / 2, -icon / 2, icon, icon), "expand_more",
-                      s.onSurfaceVariant.value_or(s.onSurface));
+    const QColor face = s.surface;
+    const QColor ink = s.onSurfaceVariant.value_or(s.onSurface);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("velto-fold-arrow:%1:%2@%3:%4:%5")
+                            .arg(diameter_)
+                            .arg(turn_)
+                            .arg(ratio)
+                            .arg(face.rgba(), 0, 16)
+                            .arg(ink.rgba(), 0, 16);
+    // Turned glyphs are drawn as outlines, the slowest text Qt draws: the picture is kept.
+    QPainter(this).drawPixmap(0, 0, keptPicture(key, size(), ratio, [&](QPainter& p) {
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(turn_);
+        const double r = diameter_ / 2 - 0.75;
+        QColor rim = QColor::fromRgba(VeltoColors::gradient[1]);
+        rim.setAlphaF(0.6f);
+        p.setPen(QPen(rim, 1.5));
+        p.setBrush(face);
+        p.drawEllipse(QPointF(0, 0), r, r);
+        const double icon = 0.7 * diameter_;
+        VeltoIcons::paint(p, QRectF(-icon / 2, -icon / 2, icon, icon), "expand_more", ink);
+    }));
 }
 
 }  // namespace velto
