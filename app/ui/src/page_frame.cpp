@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/one_line_label.h"
+#include "toolkit/src/ui/show_or_hide.h"
 #include "ui/src/controls/velto_button.h"
 #include "ui/src/controls/velto_loading.h"
 #include "ui/src/friendly_error.h"
@@ -238,12 +239,12 @@ void PageFrame::showEvent(QShowEvent* event) {
 void PageFrame::updateTitleBar() {
     Navigator* navigator = Navigator::of(this);
     Route* route = navigator ? navigator->routeOf(this) : nullptr;
-    back_->setVisible(route && !route->isFirst());
+    showOrHide(back_, route && !route->isFirst());
     // A first page cannot go back, and its keys would only stand in the way of the ones of the
     // screen it is in (the home's places): Qt hands a key two shortcuts share to each in turn.
     for (QShortcut* key : findChildren<QShortcut*>(QStringLiteral("pageBackKey"), Qt::FindDirectChildrenOnly))
         key->setEnabled(route && !route->isFirst());
-    titleBar_->setVisible(!ownBar_ && (!title_->text().isEmpty() || !back_->isHidden()));
+    showOrHide(titleBar_, !ownBar_ && (!title_->text().isEmpty() || !back_->isHidden()));
 }
 
 void PageFrame::setTitleBar(QWidget* bar) {
@@ -255,7 +256,7 @@ void PageFrame::setTitleBar(QWidget* bar) {
     ownBar_ = bar;
     bar->setParent(this);
     column->insertWidget(0, bar);
-    bar->show();
+    showOrHide(bar, true);
     updateTitleBar();
 }
 

@@ -7,6 +7,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/show_or_hide.h"
 #include "ui/src/controls/plain_parts.h"
 #include "ui/src/controls/tap_band.h"
 #include "ui/src/controls/velto_fold_card.h"
@@ -109,7 +110,7 @@ void ContactsByAreaCode::redraw() {
         content_ = shown ? countryView(*shown, holder) : allCountries(holder);
     }
     body_->addWidget(content_);
-    content_->show();
+    showOrHide(content_, true);
 }
 
 QWidget* ContactsByAreaCode::allCountries(QWidget* parent) {

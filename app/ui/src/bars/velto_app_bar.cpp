@@ -3,6 +3,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/show_or_hide.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/bars/nav_buttons.h"
 #include "ui/src/controls/velto_button.h"
@@ -263,11 +264,11 @@ void VeltoAppBar::fit() {
         if (fit_.moreAt == i) actionsLayout_->addWidget(more_);
         QWidget* action = actions_[size_t(fit_.kept[size_t(i)])];
         actionsLayout_->addWidget(action);
-        action->show();
+        showOrHide(action, true);
     }
     if (fit_.moreAt == int(fit_.kept.size())) actionsLayout_->addWidget(more_);
     for (int i : fit_.menu) actions_[size_t(i)]->hide();
-    more_->setVisible(fit_.moreAt.has_value());
+    showOrHide(more_, fit_.moreAt.has_value());
     // An icon action's square is its own margin; a button of words at the end keeps off the edge.
     const bool wordsAtEnd = !fit_.kept.empty() && fit_.moreAt != int(fit_.kept.size()) &&
                             qobject_cast<const VeltoButton*>(actions_[size_t(fit_.kept.back())]);

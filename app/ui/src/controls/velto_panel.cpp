@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/show_or_hide.h"
 #include "toolkit/src/widget_timer.h"
 #include "ui/src/controls/velto_badge.h"
 #include "ui/src/controls/velto_bevel.h"
@@ -132,7 +133,7 @@ void VeltoPanel::setOpen(bool open) {
 }
 
 void VeltoPanel::resizeBody() {
-    bodyBox_->setVisible(bodyShare_ > 0);
+    showOrHide(bodyBox_, bodyShare_ > 0);
     if (bodyShare_ >= 1) bodyBox_->setMaximumHeight(QWIDGETSIZE_MAX);
     else bodyBox_->setMaximumHeight(int(bodyBox_->sizeHint().height() * bodyShare_));
 }
@@ -141,10 +142,10 @@ void VeltoPanel::redraw() {
     const bool closed = !open_;
     const bool hasChecks = !content_.checks.empty();
     const bool hasSubtitle = !content_.subtitle.isEmpty();
-    checks_->setVisible(closed && hasChecks);
+    showOrHide(checks_, closed && hasChecks);
     const bool subtitleShown = !(closed && hasChecks) && (closed || content_.warning) && hasSubtitle;
-    warningLine_->setVisible(subtitleShown && content_.warning);
-    plainLine_->setVisible(subtitleShown && !content_.warning);
+    showOrHide(warningLine_, subtitleShown && content_.warning);
+    showOrHide(plainLine_, subtitleShown && !content_.warning);
     header_->setAccessibleDescription(open_ ? "expanded" : "collapsed");
     resizeBody();
 }

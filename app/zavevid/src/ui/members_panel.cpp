@@ -12,6 +12,7 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit/src/ui/painting_delegate.h"
+#include "toolkit/src/ui/show_or_hide.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/bars/notification_bar.h"
@@ -127,7 +128,7 @@ void MembersPanel::rebuild() {
     if (card->isOpen()) fillBody(body_);
     else body_->installEventFilter(this);
     layout()->addWidget(card_);
-    card_->show();
+    showOrHide(card_, true);
 }
 
 bool MembersPanel::eventFilter(QObject* watched, QEvent* event) {
