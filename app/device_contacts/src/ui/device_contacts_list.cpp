@@ -16,6 +16,7 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/list_view.h"
 #include "toolkit/src/ui/painting_delegate.h"
+#include "toolkit/src/ui/show_or_hide.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/controls/tap_band.h"
 #include "ui/src/controls/velto_button.h"
@@ -23,6 +24,7 @@
 #include "ui/src/controls/velto_fold_arrow.h"
 #include "ui/src/controls/velto_folds.h"
 #include "ui/src/controls/velto_search_field.h"
+#include "ui/src/kept_picture.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
@@ -65,10 +67,10 @@ void paintAvatar(QPainter& painter, const QRect& disc, const ContactEntry& conta
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(disc));
     const QImage photo = contact.photo && !contact.photo->isEmpty() ? QImage::fromData(*contact.photo) : QImage();
     if (!photo.isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(QRectF(disc));
         painter.setClipPath(circle);
         const QImage fitted = photo.scaled(disc.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         painter.drawImage(disc.left() + (disc.width() - fitted.width()) / 2, disc.top() + (disc.height() - fitted.height()) / 2,
@@ -76,14 +78,32 @@ void paintAvatar(QPainter& painter, const QRect& disc, const ContactEntry& conta
         painter.restore();
         return;
     }
+    // Initials on a disc look the same for every row of the same initials and colours: each is
+    // drawn once and kept.
     const ColorScheme& s = theme.scheme;
-    painter.fillPath(circle, colour ? colour->tint(brightness) : s.primaryContainer.value_or(s.primary));
+    const QColor fill = colour ? colour->tint(brightness) : s.primaryContainer.value_or(s.primary);
+    const QColor ink = colour ? colour->ink(brightness) : s.onPrimaryContainer.value_or(s.onPrimary);
     QFont font = theme.text.bodyLarge.fontFor(where);
     font.setPixelSize(qRound(0.8 * kRowAvatarRadius));
     if (colour) font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.setPen(colour ? colour->ink(brightness) : s.onPrimaryContainer.value_or(s.onPrimary));
-    painter.drawText(disc, Qt::AlignCenter, initialsOf(contact.name));
+    const QString initials = initialsOf(contact.name);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    // The font's family and weight stand for it: its size is the disc's.
+    const QString key = QStringLiteral("velto-contact-initials:%1:%2:%3:%4:%5:%6@%7")
+                            .arg(initials, font.family())
+                            .arg(font.weight())
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(ink.rgba(), 0, 16)
+                            .arg(disc.width())
+                            .arg(ratio);
+    painter.drawPixmap(disc.topLeft(), keptPicture(key, disc.size(), ratio, [&](QPainter& p) {
+        QPainterPath shape;
+        shape.addEllipse(QRectF(0, 0, disc.width(), disc.height()));
+        p.fillPath(shape, fill);
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(QRect(QPoint(), disc.size()), Qt::AlignCenter, initials);
+    }));
     painter.restore();
 }
 
@@ -103,7 +123,8 @@ void paintRow(const RowPaint& paint, const ContactEntry& contact, const QWidget*
         contactRowGeometry(paint.rect.adjusted(inset, 0, -inset, 0), QSize(2 * kRowAvatarRadius, 2 * kRowAvatarRadius),
                            QSize(kChevron, kChevron), words, look, where);
     paintAvatar(painter, at.avatar, contact, colour, brightness, theme, where);
-    VeltoIcons::paint(painter, at.trailing, QStringLiteral("chevron_right"), theme.mutedText());
+    painter.drawPixmap(at.trailing.topLeft(), VeltoIcons::pixmap(QStringLiteral("chevron_right"), kChevron, theme.mutedText(),
+                                                                 painter.device()->devicePixelRatioF()));
     paintContactRowWords(painter, at, words, look, where);
 }
 
@@ -304,7 +325,7 @@ QScrollArea* DeviceContactsList::buildScroll(const Theme& theme) {
     contentLayout_ = flushColumn(content_, theme.metrics.spacing.s);
     if (parts_.membersPanel) {
         contentLayout_->addWidget(parts_.membersPanel);
-        parts_.membersPanel->show();
+        showOrHide(parts_.membersPanel, true);
     }
     headerSlot_ = new QVBoxLayout;
     headerSlot_->setContentsMargins(0, 0, 0, 0);
@@ -444,13 +465,13 @@ void DeviceContactsList::toggle() {
 void DeviceContactsList::redraw() {
     const bool waiting = !contacts_ || error_;
     if (waiting && !waitView_) buildWaitView(Theme::of(this));
-    scroll_->setVisible(!waiting);
+    showOrHide(scroll_, !waiting);
     if (waitView_) {
-        waitView_->setVisible(waiting);
-        spinner_->setVisible(!error_);
-        problem_->setVisible(bool(error_));
+        showOrHide(waitView_, waiting);
+        showOrHide(spinner_, !error_);
+        showOrHide(problem_, bool(error_));
         problem_->setText(error_.value_or(QString()));
-        again_->setVisible(bool(error_));
+        showOrHide(again_, bool(error_));
     }
     if (waiting) return;
 
@@ -484,16 +505,16 @@ void DeviceContactsList::redraw() {
         if (next && next != header_) headerSlot_->addWidget(next);
         header_ = next;
     }
-    if (header_) header_->setVisible(any);
-    empty_->setVisible(!any);
+    if (header_) showOrHide(header_, any);
+    showOrHide(empty_, !any);
     if (!any)
         empty_->setText(searching() ? QStringLiteral("Nobody matches \"") + query().trimmed() + QStringLiteral("\".")
                                     : QStringLiteral("No contacts on this phone."));
     const bool open = isOpen();
-    card_->setVisible(any);
+    showOrHide(card_, any);
     sectionHeader_->show(int(shown_.size()), open);
-    view_->setVisible(open);
-    filler_->setVisible(any);
+    showOrHide(view_, open);
+    showOrHide(filler_, any);
     if (changed) {
         // Read through const iterators: the list is shared, and must not detach under the rows.
         std::vector<const ContactEntry*> rows;
