@@ -55,10 +55,11 @@ VeltoSearchField::VeltoSearchField(TextController* controller, QString hint, QWi
     input_->setPlaceholderText(hint);
     input_->setAccessibleName(hint);
     input_->setFont(theme.text.bodyLarge.fontFor(parent));
-    input_->setStyleSheet("QLineEdit{background:transparent;}");
-    // The hint in the field's muted ink at full strength: the style's own placeholder fades
-    // into the dark field.
+    // The field shows through the input (a palette rather than a style sheet, which would take
+    // the input's drawing over from the style). The hint is in the field's muted ink at full
+    // strength: the style's own placeholder fades into the dark field.
     QPalette inks = input_->palette();
+    inks.setColor(QPalette::Base, Qt::transparent);
     inks.setColor(QPalette::Text, s.onSurface);
     inks.setColor(QPalette::PlaceholderText, placeholderInk(theme));
     input_->setPalette(inks);
