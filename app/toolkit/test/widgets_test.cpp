@@ -1,5 +1,4 @@
 #include "toolkit/src/animations.h"
-#include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/ui/badge.h"
 #include "toolkit/src/ui/chip.h"
@@ -11,11 +10,14 @@
 #include "toolkit/src/ui/segmented_buttons.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit/src/ui/tooltip.h"
+#include "toolkit_core/src/clock.h"
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -225,6 +227,23 @@ TEST(ElidedText, ItsLinesFollowANewTextFontAndWidth) {
     shown.setFont(larger);
     EXPECT_LT(shown.shownLines().first().size(), narrow.first().size());
     EXPECT_EQ(shown.heightForWidth(150), 2 * QFontMetrics(larger).lineSpacing());
+}
+
+// A text is one line at any width it fits in, and wraps or is cut at any narrower one.
+TEST(ElidedText, IsOneLineExactlyWhereItFits) {
+    for (int maxLines : {1, 2}) {
+        ElidedText shown(QStringLiteral("Two words"), maxLines);
+        const qreal width = QFontMetricsF(shown.font()).horizontalAdvance(shown.text());
+        shown.resize(qCeil(width), 100);
+        EXPECT_EQ(shown.shownLines(), QStringList{"Two words"}) << maxLines;
+        EXPECT_FALSE(shown.isElided()) << maxLines;
+        shown.resize(qFloor(width) - 1, 100);
+        if (maxLines == 1) {
+            EXPECT_TRUE(shown.isElided());
+        } else {
+            EXPECT_EQ(shown.shownLines(), (QStringList{"Two", "words"}));
+        }
+    }
 }
 
 TEST(FitText, ShrinksToFitAndNeverGrows) {

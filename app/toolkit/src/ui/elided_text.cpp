@@ -1,4 +1,5 @@
 #include "toolkit/src/ui/elided_text.h"
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -13,6 +14,8 @@ ElidedText::ElidedText(QString text, int maxLines, QWidget* parent)
 void ElidedText::setText(QString text) {
     text_ = std::move(text);
     laidOut_.clear();
+    oneLineWidth_ = -1;
+    naturalWidth_ = -1;
     setAccessibleName(text_);
     updateGeometry();
     update();
@@ -24,14 +27,25 @@ void ElidedText::setColour(QColor colour) {
     setPalette(p);
 }
 
+void ElidedText::checkFont() const {
+    if (font() == laidOutFont_ && logicalDpiY() == laidOutDpi_) return;
+    laidOut_.clear();
+    oneLineWidth_ = -1;
+    naturalWidth_ = -1;
+    laidOutFont_ = font();
+    laidOutDpi_ = logicalDpiY();
+}
+
 QStringList ElidedText::linesFor(int width, bool* cut) const {
     QStringList lines;
     if (cut) *cut = false;
     if (width <= 0) return lines;
-    if (font() != laidOutFont_ || logicalDpiY() != laidOutDpi_) {
-        laidOut_.clear();
-        laidOutFont_ = font();
-        laidOutDpi_ = logicalDpiY();
+    checkFont();
+    // A text that fits on one line is that line: a layout asks many widths, most of them wide
+    // enough, and laying the text out at each would shape it again.
+    if (!text_.contains('\n')) {
+        if (oneLineWidth_ < 0) oneLineWidth_ = QFontMetricsF(font()).horizontalAdvance(text_);
+        if (oneLineWidth_ <= width) return {maxLines_ == 1 ? text_ : text_.trimmed()};
     }
     for (const LaidOut& known : laidOut_) {
         if (known.width != width) continue;
@@ -76,7 +90,9 @@ int ElidedText::heightForWidth(int width) const {
 }
 
 QSize ElidedText::sizeHint() const {
-    const int natural = fontMetrics().horizontalAdvance(text_);
+    checkFont();
+    if (naturalWidth_ < 0) naturalWidth_ = fontMetrics().horizontalAdvance(text_);
+    const int natural = naturalWidth_;
     return QSize(qMin(natural, 320), heightForWidth(qMin(natural, 320)));
 }
 

@@ -32,6 +32,8 @@ protected:
 
 private:
     QStringList linesFor(int width, bool* cut = nullptr) const;
+    // Forgets what was measured in another font or at another resolution.
+    void checkFont() const;
     QString text_;
     int maxLines_;
     // The lines at the last few widths asked for, with the font and the screen's resolution they
@@ -42,6 +44,10 @@ private:
         bool cut;
     };
     mutable std::vector<LaidOut> laidOut_;
+    // The text's width on one line, as the layout and as the font's metrics measure it; below 0
+    // until measured.
+    mutable qreal oneLineWidth_ = -1;
+    mutable int naturalWidth_ = -1;
     mutable QFont laidOutFont_;
     mutable int laidOutDpi_ = 0;
 };
