@@ -11,6 +11,12 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionTab>
+#include <QToolButton>
+#include <algorithm>
 #include <array>
 
 namespace velto {
@@ -89,23 +95,18 @@ ContactsTabBar::ContactsTabBar(ContactsTabs tabs, ContactsTab current, QWidget* 
     setUsesScrollButtons(true);
     setDrawBase(false);
     setElideMode(Qt::ElideNone);
-    setIconSize(QSize(18, 18));
+    setIconSize(QSize(kIcon, kIcon));
     QFont bold = font();
     bold.setWeight(QFont::Bold);
     setFont(bold);
+    side_ = theme.metrics.spacing.m;
+    line_ = theme.metrics.spacing.xs - 1;
+    ink_ = theme.mutedText();
+    chosenInk_ = theme.scheme.primary;
     for (ContactsTab tab : kTabs) {
-        const int at = addTab(VeltoIcons::pixmap(ContactsTabs::iconOf(tab), 18, theme.scheme.primary),
-                              ContactsTabs::labelOf(tab));
+        const int at = addTab(VeltoIcons::pixmap(ContactsTabs::iconOf(tab), kIcon, chosenInk_), ContactsTabs::labelOf(tab));
         if (tab == current) setCurrentIndex(at);
     }
-    const int side = theme.metrics.spacing.m;
-    const int line = theme.metrics.spacing.xs - 1;
-    setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding-left: %2px; padding-right: %2px; color: %3; border: none; }"
-                                 "QTabBar::tab:selected { color: %4; border-bottom: %5px solid %4; }")
-                      .arg(kHeight - line)
-                      .arg(side)
-                      .arg(theme.mutedText().name(), theme.scheme.primary.name())
-                      .arg(line));
     connect(this, &QTabBar::currentChanged, this, [this, tabs, current](int index) {
         if (index < 0 || index >= int(kTabs.size()) || kTabs[size_t(index)] == current) return;
         // A tap or an arrow key moves the selection; the move to the page follows once the event
@@ -119,5 +120,58 @@ ContactsTabBar::ContactsTabBar(ContactsTabs tabs, ContactsTab current, QWidget* 
 QSize ContactsTabBar::sizeHint() const { return {QTabBar::sizeHint().width(), kHeight}; }
 
 QSize ContactsTabBar::minimumSizeHint() const { return {0, kHeight}; }
+
+QSize ContactsTabBar::tabSizeHint(int index) const {
+    const int label = fontMetrics().size(Qt::TextShowMnemonic, tabText(index)).width();
+    return {side_ + kIcon + kIconGap + label + kLabelRoom + side_, kHeight};
+}
+
+// Flat tabs: the icon at the start, the label in the middle of the room after it, in the muted
+// ink; the chosen one in the primary colour over a line of it.
+void ContactsTabBar::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setFont(font());
+    for (int i = 0; i < count(); ++i) {
+        const QRect tab = tabRect(i);
+        if (!tab.intersects(event->rect())) continue;
+        const bool chosen = i == currentIndex();
+        // Each tab's icon and label stand above the room of the chosen one's line.
+        const QRect content = tab.adjusted(side_, 0, -side_, -line_);
+        tabIcon(i).paint(&painter, QRect(content.left(), content.top() + (content.height() - kIcon) / 2, kIcon, kIcon));
+        painter.setPen(chosen ? chosenInk_ : ink_);
+        painter.drawText(content.adjusted(kIcon + kIconGap, 0, 0, 0), Qt::AlignCenter, tabText(i));
+        if (!chosen) continue;
+        painter.fillRect(QRect(tab.left(), tab.bottom() + 1 - line_, tab.width(), line_), chosenInk_);
+        if (hasFocus()) {
+            // The keys move between the tabs: the chosen one shows it holds them.
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = tab.adjusted(2, 2, -2, -2 - line_);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+    }
+    paintTears(painter);
+}
+
+// A tab cut by either end of the row in sight is shown torn there, as Qt's own tabs show it. The
+// row in sight ends at the scroll buttons.
+void ContactsTabBar::paintTears(QPainter& painter) {
+    int end = width();
+    for (const QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (button->isVisible()) end = std::min(end, button->x());
+    for (int i = 0; i < count(); ++i) {
+        const QRect tab = tabRect(i);
+        const bool cutAtStart = tab.left() < 0 && tab.right() >= 0;
+        const bool cutAtEnd = tab.left() < end && tab.right() >= end;
+        if (!cutAtStart && !cutAtEnd) continue;
+        QStyleOptionTab cut;
+        initStyleOption(&cut, i);
+        cut.rect = rect();
+        const auto [where, tear] = cutAtStart ? std::pair(QStyle::SE_TabBarTearIndicatorLeft, QStyle::PE_IndicatorTabTearLeft)
+                                              : std::pair(QStyle::SE_TabBarTearIndicatorRight, QStyle::PE_IndicatorTabTearRight);
+        cut.rect = style()->subElementRect(where, &cut, this);
+        style()->drawPrimitive(tear, &cut, &painter, this);
+    }
+}
 
 }  // namespace velto

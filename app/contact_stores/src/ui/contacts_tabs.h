@@ -48,6 +48,23 @@ public:
     ContactsTabBar(ContactsTabs tabs, ContactsTab current, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintTears(QPainter& painter);
+
+    static constexpr int kIcon = 18;
+    // Between a tab's icon and its label's room, as Qt's own tabs leave it, and the room's width
+    // beyond the label's.
+    static constexpr int kIconGap = 4;
+    static constexpr int kLabelRoom = 12;
+    int side_ = 0;
+    int line_ = 0;
+    QColor ink_;
+    QColor chosenInk_;
 };
 
 }  // namespace velto
