@@ -2,8 +2,11 @@
 // painted frame (the members panel above the list, the list as the contacts add-on builds it),
 // against making and painting a plain list of uniform rows, the same 10,500, in the same run.
 // Each frame is painted as the event loop paints it, after the layouts that showing asked for.
+// The first open of the run is timed on its own (it loads the fonts and icons, and makes the
+// pictures, that later opens find made); the ratio is of the opens after it, by their medians.
 // Run by hand: `build/bench/contacts_place_bench`.
 #include "account/src/services/velto_account.h"
+#include "bench_support.h"
 #include "contact_stores/src/contact_stores.h"
 #include "contact_stores/src/contacts_backup_service.h"
 #include "contact_stores/src/contacts_settings.h"
@@ -15,10 +18,8 @@
 #include "one/src/velto_one_contacts.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
-#include "ratio_reporter.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
-#include "widget_bench.h"
 #include "zavevid/src/ui/members_panel.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -28,7 +29,8 @@
 #include <QImage>
 #include <QListView>
 #include <QStringListModel>
-#include <memory>
+#include <cstdio>
+#include <vector>
 
 using namespace velto;
 
@@ -72,18 +74,18 @@ void paintFirstFrame(QWidget& shown) {
     shown.render(&frame);
 }
 
-void placeToFirstFrame(benchmark::State& state) {
-    ContactEntryList::hooks.deviceList = &VeltoOneContacts::deviceList;
-    ContactStores stores(cache(), VeltoAccount::instance(), ContactsBackupService::make());
-    TextController search;
-    for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
-        auto* panel = new MembersPanel(QStringLiteral("Velto One members"), &search);
+// One open of the place.
+class Place {
+public:
+    Place() : stores_(cache(), VeltoAccount::instance(), ContactsBackupService::make()) {
+        ContactEntryList::hooks.deviceList = &VeltoOneContacts::deviceList;
+    }
+    void open() {
+        auto* panel = new MembersPanel(QStringLiteral("Velto One members"), &search_);
         VeltoContactsScreen screen({.cache = &cache(),
-                                    .stores = &stores,
+                                    .stores = &stores_,
                                     .foldKey = QStringLiteral("zavevid.contacts"),
-                                    .search = &search,
+                                    .search = &search_,
                                     .membersPanel = panel},
                                    ContactsSettings::instance());
         screen.resize(420, 900);
@@ -94,29 +96,44 @@ void placeToFirstFrame(benchmark::State& state) {
             if (!list) list = screen.findChild<DeviceContactsList*>();
         }
         paintFirstFrame(screen);
-        state.SetIterationTime(started.nsecsElapsed() / 1e9);
     }
-}
-BENCHMARK(placeToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void plainRows(benchmark::State& state) {
-    QStringList names;
-    for (const RawContact& contact : rawContacts()) names.append(contact.displayName);
-    for (int i = 0; i < kFriends; ++i) names.append(QStringLiteral("Friend %1").arg(i));
-    for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
-        QStringListModel model(names);
+private:
+    ContactStores stores_;
+    TextController search_;
+};
+
+// One open of the plain list of the same rows.
+class PlainRows {
+public:
+    PlainRows() {
+        for (const RawContact& contact : rawContacts()) names_.append(contact.displayName);
+        for (int i = 0; i < kFriends; ++i) names_.append(QStringLiteral("Friend %1").arg(i));
+    }
+    void open() {
+        QStringListModel model(names_);
         QListView view;
         view.setUniformItemSizes(true);
         view.setModel(&model);
         view.resize(420, 900);
         view.show();
         paintFirstFrame(view);
-        state.SetIterationTime(started.nsecsElapsed() / 1e9);
     }
+
+private:
+    QStringList names_;
+};
+
+// The milliseconds of one call of `open`, with what it left for deletion deleted untimed.
+template <typename Open>
+double timed(Open open) {
+    QElapsedTimer started;
+    started.start();
+    open();
+    const double took = started.nsecsElapsed() / 1e6;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return took;
 }
-BENCHMARK(plainRows)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -132,16 +149,18 @@ int main(int argc, char** argv) {
         warm.show();
         warm.grab();
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ms = [&](const std::string& name) {
-        const auto found = reporter.nanoseconds.find(name);
-        return found == reporter.nanoseconds.end() ? 0.0 : found->second / 1e6;
-    };
-    printAgainstFloor("10,000 contacts and 500 friends", "place to first frame",
-                      ms("placeToFirstFrame/iterations:10/manual_time"), "plain rows",
-                      ms("plainRows/iterations:10/manual_time"), kFrameMs, "ms");
-    benchmark::Shutdown();
+    // The two are opened by turns, so that a busy moment of the machine falls on both.
+    Place place;
+    PlainRows plain;
+    std::vector<double> placeMs, plainMs;
+    for (int i = 0; i < 11; ++i) {
+        placeMs.push_back(timed([&] { place.open(); }));
+        plainMs.push_back(timed([&] { plain.open(); }));
+    }
+    std::printf("the first open of the run: place to first frame %.2f ms (goal 100 ms), plain rows %.2f ms\n", placeMs.front(),
+                plainMs.front());
+    printAgainstFloor("10,000 contacts and 500 friends, the median of the 10 opens after it", "place to first frame",
+                      medianOf({placeMs.begin() + 1, placeMs.end()}), "plain rows",
+                      medianOf({plainMs.begin() + 1, plainMs.end()}), kFrameMs, "ms");
     return 0;
 }
