@@ -1,7 +1,7 @@
 // Measures the contact comparison of a session, each against a floor measured in the same run:
-// the digests of 10,000 numbers against bare SHA-256 of the same bytes; the intersection of
-// 10,000 own digests with 11 peers of 10,000 each against building the 11 hash sets; the
-// handling of one digest frame by a host with 11 such guests against the intersection alone;
+// the digests of 10,000 numbers against bare SHA-256 of the same bytes; a comparison from
+// nothing of 10,000 own digests with 11 peers of 10,000 each against building the 11 hash sets;
+// the handling of one digest frame by a host with 11 such guests against that comparison alone;
 // and 12 controllers with 10,000 contacts each going from joinSession to live on loopback
 // WebSockets against the same session with one contact each, without and with everyone sharing
 // their contacts' names. Prints the five ratios, and the time to live for 3, 6 and 12 devices.
@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,13 +126,26 @@ void buildPeerSets(benchmark::State& state) {
 }
 BENCHMARK(buildPeerSets)->Unit(benchmark::kMillisecond);
 
-void intersect(benchmark::State& state) {
+// As a session's first comparison: the own index, each peer's digests and (no) labels looked up
+// by own digest, and the rows.
+void compareFromNothing(benchmark::State& state) {
     const Comparison& c = comparison();
     const QList<QSet<QString>> sets = c.sets();
-    const QList<QMap<QString, QString>> labels(peerCount);
-    for (auto _ : state) benchmark::DoNotOptimize(ContactMatcher::intersect(c.own, c.owners, sets, labels));
+    for (auto _ : state) {
+        const OwnIndex index(c.own, c.owners);
+        std::vector<KeptComparison::Peer> peers;
+        for (qsizetype p = 0; p < sets.size(); ++p)
+            peers.push_back(KeptComparison::Peer{
+                .id = QString::number(p),
+                .presence = std::make_shared<const std::vector<char>>(index.presenceIn(sets[p])),
+                .labels = std::make_shared<const std::vector<QString>>(index.labelsIn({}))});
+        KeptComparison kept;
+        QList<MutualContact> mutual;
+        kept.update(index, std::move(peers), mutual);
+        benchmark::DoNotOptimize(mutual);
+    }
 }
-BENCHMARK(intersect)->Unit(benchmark::kMillisecond);
+BENCHMARK(compareFromNothing)->Unit(benchmark::kMillisecond);
 
 QCoro::Task<bool> fillWith(VCardContactsRepository& source, QString text) {
     source.usePickedText(std::move(text));
@@ -248,8 +262,8 @@ int main(int argc, char** argv) {
         if (t.count(value) && t.count(floor)) std::printf("  %s: %.2f\n", label, ratio(t[value], t[floor]));
     };
     print("digests of 10,000 numbers / bare SHA-256", "digestAll", "sha256Floor");
-    print("intersect with 11 peers / building their sets", "intersect", "buildPeerSets");
-    print("one digest frame handled / the intersect alone", "digestFrame/real_time", "intersect");
+    print("a comparison from nothing with 11 peers / building their sets", "compareFromNothing", "buildPeerSets");
+    print("one digest frame handled / a comparison from nothing", "digestFrame/real_time", "compareFromNothing");
     print("12 devices to live, 10,000 contacts / one contact", toLiveKey(contactCount, false, 12), toLiveKey(1, false, 12));
     print("12 devices to live sharing names, 10,000 contacts / one contact", toLiveKey(contactCount, true, 12),
           toLiveKey(1, true, 12));

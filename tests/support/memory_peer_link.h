@@ -29,10 +29,6 @@ public:
 
     bool isOpen() const override { return open_; }
 
-    void send(const WireMessage& frame) override {
-        if (open_) sendText(frame.encode());
-    }
-
     void sendText(const QString& frame) override {
         if (!open_) return;
         sent.append(frame);

@@ -1,9 +1,9 @@
 #include "session_share/src/models/session_frame.h"
 
 #include "session_share/src/models/wire_reader.h"
-#include "session_share/src/models/wire_text.h"
 
 #include <string>
+
 
 namespace velto {
 
@@ -66,19 +66,11 @@ SessionFrame friendFrame(const WireMessage& wire) {
 }  // namespace
 
 QByteArray SessionFrame::encodeUtf8() const {
-    const auto* digest = std::get_if<Digest>(&kind);
-    const auto* labels = std::get_if<Labels>(&kind);
-    if (!digest && !labels) return wire().encodeUtf8();
-    thread_local std::string out;
-    out.assign(digest ? R"({"t":"digest","from":)" : R"({"t":"labels","from":)");
-    wireText::writeString(out, (digest ? digest->from : labels->from).toStdString());
-    static const QStringList noHashes;
-    static const QMap<QString, QString> noLabels;
-    wireText::writeTexts(out, digest != nullptr, digest ? digest->hashes : noHashes, labels ? labels->labels : noLabels);
-    out.push_back('}');
-    QByteArray bytes(out.data(), qsizetype(out.size()));
-    if (out.capacity() > (1 << 20)) std::string().swap(out);
-    return bytes;
+    if (const auto* digest = std::get_if<Digest>(&kind))
+        return WireMessage::digestTexts(digest->hashes, digest->from).encodeUtf8();
+    if (const auto* labels = std::get_if<Labels>(&kind))
+        return WireMessage::labelsTexts(labels->labels, labels->from).encodeUtf8();
+    return wire().encodeUtf8();
 }
 
 SessionFrame SessionFrame::decode(const WireMessage& wire) {

@@ -25,6 +25,13 @@ const std::array<QString, wireTypeCount>& typeNames() {
 
 WireMessage made(WireType type, Json body) { return WireMessage{type, std::move(body), nullptr}; }
 
+WireMessage withTexts(bool digest, Json from, WireTexts texts) {
+    Json body = Json::object();
+    body["from"] = std::move(from);
+    return WireMessage{digest ? WireType::digest : WireType::labels, std::move(body),
+                       std::make_shared<const WireTexts>(std::move(texts))};
+}
+
 void putText(Json& body, const char* key, const QString& value) { body[key] = json::fromText(value); }
 
 void putTextIfAny(Json& body, const char* key, const QString& value) {
@@ -129,12 +136,9 @@ std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
 }
 
 std::optional<WireMessage> WireMessage::tryParseUtf8(QByteArrayView text) {
-    if (auto texts = wireText::readTexts(text)) {
-        Json body = Json::object();
-        body["from"] = std::move(texts->from);
-        return WireMessage{texts->digest ? WireType::digest : WireType::labels, std::move(body),
-                           std::make_shared<const WireTexts>(WireTexts{std::move(texts->hashes), std::move(texts->labels)})};
-    }
+    if (auto texts = wireText::readTexts(text))
+        return withTexts(texts->digest, Json(std::move(texts->from)),
+                         WireTexts{std::move(texts->hashes), std::move(texts->labels)});
     // Nothing but spaces is no JSON either, so it needs no check of its own here.
     return frameOf(text);
 }
@@ -220,6 +224,14 @@ WireMessage WireMessage::labels(const QMap<QString, QString>& labels, const QStr
     for (auto it = labels.begin(); it != labels.end(); ++it) object.emplace_back(it.key().toStdString(), json::fromText(it.value()));
     body["labels"] = std::move(map);
     return made(WireType::labels, std::move(body));
+}
+
+WireMessage WireMessage::digestTexts(const QStringList& hashes, const QString& from) {
+    return withTexts(true, json::fromText(from), WireTexts{hashes, {}});
+}
+
+WireMessage WireMessage::labelsTexts(const QMap<QString, QString>& labels, const QString& from) {
+    return withTexts(false, json::fromText(from), WireTexts{{}, labels});
 }
 
 WireMessage WireMessage::card(const QString& from, const Json& card) {

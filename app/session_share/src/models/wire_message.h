@@ -69,8 +69,9 @@ struct WireTexts {
 struct WireMessage {
     WireType type = WireType::ping;
     Json body = Json::object();  // never holds "t"
-    // Set only by tryParseUtf8, for a digest or labels frame written as this system writes them;
-    // `body` then holds its "from" alone, and its texts are here. WireReader reads either form.
+    // Set by tryParseUtf8, for a digest or labels frame written as this system writes them, and
+    // by digestTexts and labelsTexts; `body` then holds its "from" alone, and its texts are here.
+    // WireReader reads either form.
     std::shared_ptr<const WireTexts> texts{};
 
     QString encode() const;
@@ -98,6 +99,10 @@ struct WireMessage {
     static WireMessage member(const MemberInfo& info);
     static WireMessage digest(const QStringList& hashes, const QString& from);
     static WireMessage labels(const QMap<QString, QString>& labels, const QString& from);
+    // The same frames with their texts beside the body, as tryParseUtf8 reads them: they are
+    // written straight from the texts, without a tree of them.
+    static WireMessage digestTexts(const QStringList& hashes, const QString& from);
+    static WireMessage labelsTexts(const QMap<QString, QString>& labels, const QString& from);
     // A card as it came from its owner, passed on.
     static WireMessage card(const QString& from, const Json& card);
     static WireMessage friendRequest(const QString& from, const QString& to, const QString& name, const QString& text,

@@ -33,7 +33,6 @@ public:
     std::vector<QString> labelsIn(const QMap<QString, QString>& peerLabels) const;
 
 private:
-    friend class ContactMatcher;
     friend class KeptComparison;
     struct Digest {
         QString digest;
@@ -56,8 +55,8 @@ private:
 
 // The comparison kept from one frame to the next. When a peer's digests or labels change, only
 // the rows of the own digests it has or had are worked out again, in place; the other rows stay
-// as they are, their entries included. The rows are always what ContactMatcher::intersect gives
-// for the same peers.
+// as they are, their entries included. The rows are always what a comparison of the same peers
+// from nothing gives.
 class KeptComparison {
 public:
     struct Peer {
@@ -106,25 +105,6 @@ private:
     std::vector<int> firstMatched_;  // by own contact: its first own digest some peer has, or -1
     std::vector<int> rowContact_;    // by row: its own contact
     QMap<QString, QString> labels_;
-};
-
-class ContactMatcher {
-public:
-    // As below, with the peers' sets given as presence flags over the indexed own digests, and
-    // their labels as OwnIndex::labelsIn gives them.
-    static QList<MutualContact> intersect(const OwnIndex& own, const std::vector<std::vector<char>>& presence,
-                                          const std::vector<std::vector<QString>>& peerLabels);
-    static QList<MutualContact> intersect(const OwnIndex& own, const std::vector<std::vector<char>>& presence,
-                                          const QList<QMap<QString, QString>>& peerLabels);
-    static QMap<QString, QString> labelsForMutual(const OwnIndex& own, const std::vector<std::vector<char>>& presence);
-    // The own contacts that some peer also has, in display order. The peer lists are indexed by
-    // peer position; a contact with several matched numbers is listed once.
-    static QList<MutualContact> intersect(const OwnDigests& own, const ContactOwners& owners,
-                                          const QList<QSet<QString>>& peerHashes,
-                                          const QList<QMap<QString, QString>>& peerLabels);
-    // Digest to own contact name, for the own digests that any peer has.
-    static QMap<QString, QString> labelsForMutual(const OwnDigests& own, const ContactOwners& owners,
-                                                  const QList<QSet<QString>>& peerHashes);
 };
 
 }  // namespace velto

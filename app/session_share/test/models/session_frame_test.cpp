@@ -77,18 +77,42 @@ TEST(SessionFrame, EveryKindReadsAndWritesTheWireText) {
     EXPECT_EQ(kinds.size(), std::variant_size_v<SessionFrame::Kind>);
 }
 
-// Digest and labels frames, written straight from their records, are what their makers write,
-// whatever their texts hold.
-TEST(SessionFrame, DigestsAndLabelsWrittenStraightAreTheirWireText) {
+// What a session sends is written straight: digest and labels frames from their texts, as a
+// join sends them and broadcasts do, and the frames told to one seat. Whatever their texts hold,
+// the bytes are those of the frames' trees.
+TEST(SessionFrame, FramesWrittenStraightAreTheirWireText) {
     const QString odd[] = {QString(), QStringLiteral("plain"), QStringLiteral("é ✓ 😀"), QString(QChar(0xD800)),
                            QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"), QStringLiteral("\"\\\n\x01\x7f"),
                            QString(40, QLatin1Char('x'))};
-    std::vector<SessionFrame> frames = {F::Digest{}, F::Labels{}};
+    std::vector<SessionFrame> frames = {F::Digest{}, F::Labels{}, F::Ping{}, F::Pong{}};
     for (const QString& text : odd) {
         frames.push_back(F::Digest{.from = text, .hashes = {text, QStringLiteral("a"), text}});
         frames.push_back(F::Labels{.from = text, .labels = {{text, text}, {QStringLiteral("k"), text}}});
+        frames.push_back(F::Message{.from = text, .to = text, .text = text});
+        frames.push_back(F::FriendRequest{.from = "hub", .to = text, .name = text, .text = text, .number = text});
+        frames.push_back(F::SharedContact{.from = text, .to = "p1", .name = text, .number = text});
     }
-    for (const SessionFrame& frame : frames) EXPECT_EQ(frame.encodeUtf8(), frame.wire().encodeUtf8());
+    // A join's own digests: more than the writer keeps its buffer for.
+    QStringList many;
+    QMap<QString, QString> names;
+    for (int i = 0; i < 20000; ++i) {
+        many.append(QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')));
+        names.insert(many.last(), QStringLiteral("Person %1").arg(i));
+    }
+    frames.push_back(F::Digest{.from = "hub", .hashes = many});
+    frames.push_back(F::Labels{.from = "p2", .labels = names});
+    for (const SessionFrame& frame : frames) {
+        const QByteArray tree = frame.wire().encodeUtf8();
+        EXPECT_EQ(frame.encodeUtf8(), tree);
+        if (const auto* digest = std::get_if<F::Digest>(&frame.kind)) {
+            EXPECT_EQ(WireMessage::digestTexts(digest->hashes, digest->from).encodeUtf8(), tree);
+            EXPECT_EQ(WireMessage::digestTexts(digest->hashes, digest->from).encode(), frame.wire().encode());
+        }
+        if (const auto* labels = std::get_if<F::Labels>(&frame.kind)) {
+            EXPECT_EQ(WireMessage::labelsTexts(labels->labels, labels->from).encodeUtf8(), tree);
+            EXPECT_EQ(WireMessage::labelsTexts(labels->labels, labels->from).encode(), frame.wire().encode());
+        }
+    }
 }
 
 // What a frame leaves out reads as its getter's default, and a bye's reason that is no text as none.

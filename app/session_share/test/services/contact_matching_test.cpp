@@ -3,6 +3,7 @@
 #include "session_share/src/services/contact_matcher.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace velto {
@@ -36,6 +37,28 @@ struct Own {
     }
 };
 
+// A session's first comparison, of the own side with peers at these positions.
+struct Compared {
+    QList<MutualContact> mutual;
+    QMap<QString, QString> labels;  // the names to send
+};
+
+Compared compare(const Own& own, const QList<QSet<QString>>& peerHashes,
+                 const QList<QMap<QString, QString>>& peerLabels = {}) {
+    const OwnIndex index(own.digests, own.owners);
+    std::vector<KeptComparison::Peer> peers;
+    for (qsizetype p = 0; p < peerHashes.size(); ++p)
+        peers.push_back(KeptComparison::Peer{
+            .id = QString::number(p),
+            .presence = std::make_shared<const std::vector<char>>(index.presenceIn(peerHashes[p])),
+            .labels = std::make_shared<const std::vector<QString>>(index.labelsIn(peerLabels.value(p)))});
+    KeptComparison kept;
+    Compared compared;
+    kept.update(index, std::move(peers), compared.mutual);
+    compared.labels = kept.labelsForMutual();
+    return compared;
+}
+
 TEST(ContactHasher, DigestsFollowTheSalt) {
     const ContactHasher one(ContactHasher::newSalt());
     const ContactHasher same(ContactHasher::decodeSalt(ContactHasher::encodeSalt(QByteArray(32, 'x'))));
@@ -65,12 +88,12 @@ TEST(ContactHasher, OnlyDigestShapedTextsPass) {
     EXPECT_TRUE(ContactHasher::looksLikeDigest(QStringLiteral("Az09-_AAAAAAAAAAAAAAAA==")));
 }
 
-TEST(ContactMatcher, ListsEachContactOnceWithItsMatchedNumbers) {
+TEST(ContactComparison, ListsEachContactOnceWithItsMatchedNumbers) {
     const Own own({entry("1", "Ana", {"+15550000001", "+15550000002", "+15550000003"}),
                    entry("2", "Ben", {"+15550000002", "+15550000004"})});
     const QSet<QString> peer0 = own.peer({"+15550000002", "+15550000001"});
     const QSet<QString> peer1 = own.peer({"+15550000004", "+15550000001"});
-    const QList<MutualContact> mutual = ContactMatcher::intersect(own.digests, own.owners, {peer0, peer1}, {});
+    const QList<MutualContact> mutual = compare(own, {peer0, peer1}).mutual;
 
     ASSERT_EQ(mutual.size(), 2);
     EXPECT_EQ(mutual[0].entry.name, QStringLiteral("Ana"));
@@ -84,13 +107,12 @@ TEST(ContactMatcher, ListsEachContactOnceWithItsMatchedNumbers) {
     EXPECT_EQ(mutual[1].numbers, (QStringList{"+15550000004"}));
     EXPECT_EQ(mutual[1].peers, (QList<int>{1}));
 
-    EXPECT_TRUE(ContactMatcher::intersect(own.digests, own.owners, {}, {}).isEmpty());
-    const auto labels = ContactMatcher::labelsForMutual(own.digests, own.owners, {peer1});
-    EXPECT_EQ(labels, (QMap<QString, QString>{{own.hasher.digest("+15550000001"), "Ana"},
-                                              {own.hasher.digest("+15550000004"), "Ben"}}));
+    EXPECT_TRUE(compare(own, {}).mutual.isEmpty());
+    EXPECT_EQ(compare(own, {peer1}).labels, (QMap<QString, QString>{{own.hasher.digest("+15550000001"), "Ana"},
+                                                                    {own.hasher.digest("+15550000004"), "Ben"}}));
 }
 
-TEST(ContactMatcher, KeepsTheLabelsThatSaySomethingInPeerOrder) {
+TEST(ContactComparison, KeepsTheLabelsThatSaySomethingInPeerOrder) {
     const Own own({entry("1", "Ana", {"+15550000001", "+15550000002"})});
     const QString first = own.hasher.digest("+15550000001");
     const QString second = own.hasher.digest("+15550000002");
@@ -99,18 +121,18 @@ TEST(ContactMatcher, KeepsTheLabelsThatSaySomethingInPeerOrder) {
         {{first, "  "}, {second, "Mum"}},
         {{first, " Annie "}, {second, "Annie"}},
     };
-    const QList<MutualContact> mutual = ContactMatcher::intersect(own.digests, own.owners, {both, both}, labels);
+    const QList<MutualContact> mutual = compare(own, {both, both}, labels).mutual;
     ASSERT_EQ(mutual.size(), 1);
     EXPECT_EQ(mutual[0].labels, (QList<PeerLabel>{{0, "Mum"}, {1, "Annie"}}));
     EXPECT_EQ(mutual[0].labels[1].toString(), QStringLiteral("PeerLabel(1, Annie)"));
 }
 
-TEST(ContactMatcher, SortsNamesBeforeDigitsBeforeNumbers) {
+TEST(ContactComparison, SortsNamesBeforeDigitsBeforeNumbers) {
     const Own own({entry("a", "+15550000001", {"+15550000001"}), entry("b", "4 Seasons", {"+15550000002"}),
                    entry("c", "zoe", {"+15550000003"}), entry("d", "Adam", {"+15550000004"})});
     const QSet<QString> all = own.peer({"+15550000001", "+15550000002", "+15550000003", "+15550000004"});
     QStringList names;
-    for (const MutualContact& contact : ContactMatcher::intersect(own.digests, own.owners, {all}, {}))
+    for (const MutualContact& contact : compare(own, {all}).mutual)
         names.append(contact.entry.name);
     EXPECT_EQ(names, (QStringList{"Adam", "zoe", "4 Seasons", "+15550000001"}));
 }

@@ -104,7 +104,7 @@ void SessionLinks::drop(const QString& seat) {
 
 void SessionLinks::tell(const QString& seat, const SessionFrame& frame) {
     const QString target = host_.isHub() ? seat : Seating::hubSeat;
-    if (auto link = links_.value(target)) link->send(frame.wire());
+    if (auto link = links_.value(target)) link->sendEncoded(frame.encodeUtf8());
 }
 
 void SessionLinks::broadcast(const SessionFrame& frame, const QString& except) {

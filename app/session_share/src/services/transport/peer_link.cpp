@@ -6,9 +6,7 @@ namespace velto {
 
 PeerLink::~PeerLink() = default;
 
-void PeerLink::sendText(const QString& text) {
-    if (auto frame = WireMessage::tryParse(text)) send(*frame);
-}
+void PeerLink::send(const WireMessage& frame) { sendText(frame.encode()); }
 
 void PeerLink::startReading() {
     if (reading_) return;

@@ -23,10 +23,10 @@ public:
     // Whether frames can still be sent.
     virtual bool isOpen() const = 0;
     // Hands one frame to the link and returns at once; on a link that is not open it is dropped.
-    virtual void send(const WireMessage& frame) = 0;
-    // The same for a frame already in the text form WireMessage::encode writes. A transport of
-    // texts sends it as it is; the others read it back into its frame.
-    virtual void sendText(const QString& text);
+    // The transports carry frames as the text WireMessage::encode writes.
+    virtual void send(const WireMessage& frame);
+    // The same for a frame already in that text form, sent as it is.
+    virtual void sendText(const QString& text) = 0;
     // Ends the link; a second call does nothing.
     virtual QCoro::Task<> close() = 0;
 

@@ -86,8 +86,6 @@ void RelayHostLink::closedBy(std::optional<int> closeCode, std::exception_ptr er
     if (self) endIncoming();
 }
 
-void RelayHostLink::send(const WireMessage& frame) { sendText(frame.encode()); }
-
 void RelayHostLink::sendText(const QString& text) {
     channel_->send(Json{{"data", text.toStdString()}},
                    guardedCallback(this, [this](const RelayRefusal& refusal) { closedBy(refusal.closeCode()); }));

@@ -31,7 +31,6 @@ public:
     ~RelayHostLink() override;
 
     bool isOpen() const override { return channel_->isOpen(); }
-    void send(const WireMessage& frame) override;
     void sendText(const QString& text) override;
     QCoro::Task<> close() override;
 

@@ -122,10 +122,6 @@ RelayGuestLink::~RelayGuestLink() {
     if (session_) session_->forget(peer_, this);
 }
 
-void RelayGuestLink::send(const WireMessage& frame) {
-    if (isOpen()) session_->sendTo(peer_, frame.encode());
-}
-
 void RelayGuestLink::sendText(const QString& text) {
     if (isOpen()) session_->sendTo(peer_, text);
 }

@@ -72,7 +72,6 @@ public:
     ~RelayGuestLink() override;
 
     bool isOpen() const override { return open_ && session_ && session_->isOpen(); }
-    void send(const WireMessage& frame) override;
     void sendText(const QString& text) override;
     QCoro::Task<> close() override;
 

@@ -95,6 +95,10 @@ void SecurePeerLink::send(const WireMessage& frame) {
     if (cipher_ && isOpen()) sendEncoded(frame.encodeUtf8());
 }
 
+void SecurePeerLink::sendText(const QString& text) {
+    if (cipher_ && isOpen()) sendEncoded(text.toUtf8());
+}
+
 void SecurePeerLink::sendEncoded(const QByteArray& text) {
     if (!cipher_ || !isOpen()) return;
     try {

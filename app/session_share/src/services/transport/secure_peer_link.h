@@ -35,6 +35,8 @@ public:
     // Sealed at once, so the send counter follows the order of the calls. Dropped before the
     // handshake finished and after close.
     void send(const WireMessage& frame) override;
+    // The same for a frame already in its text, sealed as it is.
+    void sendText(const QString& text) override;
     // The same for a frame already in its UTF-8 text (WireMessage::encodeUtf8), as a frame that
     // goes to many links is written once and sealed for each.
     void sendEncoded(const QByteArray& text);

@@ -27,10 +27,6 @@ WebSocketPeerLink::~WebSocketPeerLink() {
     disconnected_.complete();
 }
 
-void WebSocketPeerLink::send(const WireMessage& frame) {
-    if (open_) socket_->sendTextMessage(frame.encode());
-}
-
 void WebSocketPeerLink::sendText(const QString& text) {
     if (open_) socket_->sendTextMessage(text);
 }

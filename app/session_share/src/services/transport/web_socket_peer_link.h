@@ -26,7 +26,6 @@ public:
     ~WebSocketPeerLink() override;
 
     bool isOpen() const override { return open_; }
-    void send(const WireMessage& frame) override;
     void sendText(const QString& text) override;
     QCoro::Task<> close() override;
 

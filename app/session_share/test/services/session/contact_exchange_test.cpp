@@ -7,6 +7,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -33,6 +34,67 @@ struct Card {
     QString name;
     QStringList numbers;
 };
+
+// The comparison worked out plainly from nothing, which the kept one is held to: each own
+// contact that some peer has, once, in display order (equal names in the order of their first
+// shared number), with its shared numbers, their digests, the peers who have one and what those
+// peers call it.
+QList<MutualContact> mutualFromNothing(const OwnDigests& own, const ContactOwners& owners,
+                                       const QList<QSet<QString>>& peerHashes,
+                                       const QList<QMap<QString, QString>>& peerLabels) {
+    QList<MutualContact> found;
+    QHash<QString, qsizetype> rowOf;  // by contact id
+    QList<QStringList> sharedDigests;  // by row, in own order
+    for (const auto& [digest, number] : own) {
+        const auto owner = owners.constFind(number);
+        if (owner == owners.cend()) continue;
+        QList<int> holders;
+        for (qsizetype p = 0; p < peerHashes.size(); ++p)
+            if (peerHashes[p].contains(digest)) holders.append(int(p));
+        if (holders.isEmpty()) continue;
+        auto row = rowOf.constFind(owner->id);
+        if (row == rowOf.cend()) {
+            row = rowOf.insert(owner->id, found.size());
+            found.append(MutualContact{.entry = *owner, .numbers = {}, .digests = {}, .peers = {}, .labels = {}});
+            sharedDigests.append(QStringList());
+        }
+        MutualContact& contact = found[*row];
+        contact.numbers.append(number);
+        contact.digests.append(digest);
+        sharedDigests[*row].append(digest);
+        for (int p : holders)
+            if (!contact.peers.contains(p)) contact.peers.append(p);
+    }
+    for (qsizetype row = 0; row < found.size(); ++row) {
+        MutualContact& contact = found[row];
+        std::sort(contact.peers.begin(), contact.peers.end());
+        for (int p : contact.peers)
+            for (const QString& digest : sharedDigests[row]) {
+                if (p >= peerLabels.size() || !peerHashes[p].contains(digest)) continue;
+                const QString label = peerLabels[p].value(digest).trimmed();
+                if (!label.isEmpty() && !contact.labels.contains(PeerLabel{p, label})) contact.labels.append(PeerLabel{p, label});
+            }
+        contact.numbers.sort();
+        contact.digests.sort();
+    }
+    std::stable_sort(found.begin(), found.end(), [](const MutualContact& a, const MutualContact& b) {
+        return ContactEntry::displaysBefore(a.entry, b.entry);
+    });
+    return found;
+}
+
+// Digest to own contact name, for the own digests that some peer has.
+QMap<QString, QString> labelsFromNothing(const OwnDigests& own, const ContactOwners& owners,
+                                         const QList<QSet<QString>>& peerHashes) {
+    QMap<QString, QString> labels;
+    for (const auto& [digest, number] : own) {
+        const auto owner = owners.constFind(number);
+        if (owner == owners.cend()) continue;
+        for (const QSet<QString>& peer : peerHashes)
+            if (peer.contains(digest)) labels.insert(digest, owner->name);
+    }
+    return labels;
+}
 
 // A contact exchange over its own room, with the given own contacts loaded.
 struct Exchange : ContactExchangeHost {
@@ -80,8 +142,8 @@ struct Exchange : ContactExchangeHost {
             labels.append(peer.labels);
             result.peers.append(PeerSummary{.name = peer.name, .seat = Seating::seatFor(peer.id)});
         }
-        result.mutual = ContactMatcher::intersect(own, owners, sets, labels);
-        lastLabelsFromScratch = ContactMatcher::labelsForMutual(own, owners, sets);
+        result.mutual = mutualFromNothing(own, owners, sets, labels);
+        lastLabelsFromScratch = labelsFromNothing(own, owners, sets);
         return result;
     }
     mutable QMap<QString, QString> lastLabelsFromScratch;

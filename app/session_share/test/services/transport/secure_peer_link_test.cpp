@@ -54,11 +54,14 @@ TEST(SecurePeerLink, FramesSentRightAfterTheKeyArriveInOrderBothWays) {
     LinkRecord atMember(*link.member);
     LinkRecord atHub(*link.hub);
     link.member->send(WireMessage::pong());
+    // A frame already in its text is sealed as it is.
+    link.member->sendText(numbered(6).encode());
     link.settleOnce();
     ASSERT_EQ(atMember.frames.size(), 5);
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(atMember.frames[n - 1], numbered(n));
-    ASSERT_EQ(atHub.frames.size(), 1);
+    ASSERT_EQ(atHub.frames.size(), 2);
     EXPECT_EQ(atHub.frames[0].type, WireType::pong);
+    EXPECT_EQ(atHub.frames[1], numbered(6));
     // On the wire: one key each way, then only sealed frames.
     EXPECT_TRUE(link.memberPlain->sent[0].startsWith(QStringLiteral(R"({"t":"keyx","p":")")));
     EXPECT_TRUE(link.hubPlain->sent[0].startsWith(QStringLiteral(R"({"t":"keyx","p":")")));
