@@ -38,8 +38,8 @@ public:
     }
 
     // A sample of paintFormat as a picture over its buffer's bytes, which keeps the buffer mapped
-    // until the picture's last copy goes. A sample without a size, or whose bytes do not hold the
-    // rows of its size, gives none.
+    // until the picture's last copy goes. The picture is read-only: drawing on it draws on a copy.
+    // A sample without a size, or whose bytes do not hold the rows of its size, gives none.
     static VideoFrame pictureOf(GstSample* sample) {
         const GstCaps* caps = gst_sample_get_caps(sample);
         const GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
@@ -62,7 +62,7 @@ public:
             release(mapped);
             return {};
         }
-        return VideoFrame{QImage(mapped->map.data, width, height, stride, QImage::Format_RGB32, release, mapped)};
+        return VideoFrame{QImage(static_cast<const uchar*>(mapped->map.data), width, height, stride, QImage::Format_RGB32, release, mapped)};
     }
 
 private:
