@@ -10,25 +10,13 @@ namespace velto {
 
 namespace {
 
-constexpr const char* moduleFile = "libvelto_camera_gst.so";
-
 using MakeCameras = CameraBackend* (*)(const QString& front, const QString& back);
 
-QStringList modulePaths() {
-#ifdef VELTO_CAMERA_MODULE_BUILT
-    const QString built = QStringLiteral(VELTO_CAMERA_MODULE_BUILT);
-#else
-    const QString built;
-#endif
-    return suiteModulePaths(reinterpret_cast<const void*>(&modulePaths), QString::fromLatin1(moduleFile), built);
-}
-
 MakeCameras loadedFactory() {
-    static QString failure;
-    static const auto make = reinterpret_cast<MakeCameras>(
-        suiteModuleEntry(modulePaths(), "velto_make_pipeline_cameras", QString::fromLatin1(moduleFile), failure));
-    if (!make) throw std::runtime_error("The camera did not open: " + failure.toStdString());
-    return make;
+    static const auto module = suiteModuleEntry<MakeCameras>("libvelto_camera_gst.so", VELTO_CAMERA_MODULE_BUILT,
+                                                             "velto_make_pipeline_cameras");
+    if (!module.call) throw std::runtime_error("The camera did not open: " + module.failure.toStdString());
+    return module.call;
 }
 
 }  // namespace
