@@ -1,6 +1,4 @@
-// The test camera comes from its module, loaded at its first use: its GStreamer pipelines bring
-// GStreamer's libraries, which no page needs at start.
-#include "camera/src/camera_port.h"
+#include "camera/src/pipeline_cameras_loader.h"
 
 #include "toolkit_core/src/suite_module.h"
 
@@ -10,7 +8,7 @@ namespace velto {
 
 namespace {
 
-using MakeCameras = CameraBackend* (*)(const QString& front, const QString& back);
+using MakeCameras = decltype(&velto_make_pipeline_cameras);
 
 MakeCameras loadedFactory() {
     static const auto module = suiteModuleEntry<MakeCameras>("libvelto_camera_gst.so", VELTO_CAMERA_MODULE_BUILT,
