@@ -7,7 +7,7 @@
 namespace velto {
 
 CameraBackend& systemCameras();  // system_cameras.cpp
-CameraBackend* pipelineCameras();  // pipeline_cameras_module.cpp: the test camera, when it is set
+CameraBackend* pipelineCameras();  // pipeline_cameras_loader.cpp: the test camera, when it is set
 
 namespace {
 

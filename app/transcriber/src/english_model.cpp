@@ -10,8 +10,6 @@ namespace velto {
 
 namespace {
 
-constexpr const char* moduleFile = "libvelto_sphinx.so";
-
 const QString packageFolder = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
 
 QString acousticModel(const QString& folder) { return QDir(folder).filePath(QStringLiteral("en-us")); }
@@ -20,12 +18,10 @@ QString dictionary(const QString& folder) { return QDir(folder).filePath(QString
 
 using LoadDecoder = decltype(&velto_load_sphinx_decoder);
 
-LoadDecoder moduleEntry(QString& failure) {
-    static QString reason;
-    static const auto entry = reinterpret_cast<LoadDecoder>(
-        suiteModuleEntry(SphinxDecoder::modulePaths(), "velto_load_sphinx_decoder", QString::fromLatin1(moduleFile), reason));
-    failure = reason;
-    return entry;
+const SuiteModuleEntry<LoadDecoder>& decoderModule() {
+    static const auto module =
+        suiteModuleEntry<LoadDecoder>("libvelto_sphinx.so", VELTO_SPHINX_MODULE_BUILT, "velto_load_sphinx_decoder");
+    return module;
 }
 
 }  // namespace
@@ -40,28 +36,19 @@ bool EnglishModel::isPresent(const QString& folder) {
            QFileInfo(dictionary(folder)).isFile();
 }
 
-QStringList SphinxDecoder::modulePaths() {
-#ifdef VELTO_SPHINX_MODULE_BUILT
-    const QString built = QStringLiteral(VELTO_SPHINX_MODULE_BUILT);
-#else
-    const QString built;
-#endif
-    return suiteModulePaths(reinterpret_cast<const void*>(&SphinxDecoder::modulePaths), QString::fromLatin1(moduleFile), built);
-}
-
 std::unique_ptr<SphinxDecoder> SphinxDecoder::load(const QString& folder, const QString& area) {
     if (!EnglishModel::isPresent(folder)) {
         debugLine(area + QStringLiteral(": no English model in ") + folder);
         return nullptr;
     }
-    QString failure;
-    const LoadDecoder entry = moduleEntry(failure);
-    if (!entry) {
-        debugLine(area + QStringLiteral(": the English model's decoder is missing: ") + failure);
+    const SuiteModuleEntry<LoadDecoder>& module = decoderModule();
+    if (!module.call) {
+        debugLine(area + QStringLiteral(": the English model's decoder is missing: ") + module.failure);
         return nullptr;
     }
     const SphinxModelFiles files{folder, acousticModel(folder), languageModel(folder), dictionary(folder)};
-    std::unique_ptr<SphinxDecoder> decoder(entry(files, failure));
+    QString failure;
+    std::unique_ptr<SphinxDecoder> decoder(module.call(files, failure));
     if (!decoder) debugLine(area + QStringLiteral(": ") + failure);
     return decoder;
 }

@@ -65,10 +65,6 @@ public:
     // The frames searched since loading, at framesPerSecond.
     virtual int framesDecoded() const = 0;
 
-    // Where the module is looked for: beside the file this code was loaded from (the application
-    // library, or a program linked with it), then where the build made it.
-    static QStringList modulePaths();
-
 protected:
     SphinxDecoder() = default;
 };

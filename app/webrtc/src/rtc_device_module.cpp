@@ -8,16 +8,13 @@ namespace velto {
 
 namespace {
 
-constexpr const char* moduleFile = "libvelto_webrtc_gst.so";
-
 using MakeDevice = decltype(&velto_make_rtc_device);
 
 MakeDevice loadedFactory() {
-    static QString failure;
-    static const auto make = reinterpret_cast<MakeDevice>(
-        suiteModuleEntry(ModuleRtcDevice::modulePaths(), "velto_make_rtc_device", QString::fromLatin1(moduleFile), failure));
-    if (!make) throw std::runtime_error("calls cannot start: " + failure.toStdString());
-    return make;
+    static const auto module =
+        suiteModuleEntry<MakeDevice>("libvelto_webrtc_gst.so", VELTO_RTC_MODULE_BUILT, "velto_make_rtc_device");
+    if (!module.call) throw std::runtime_error("calls cannot start: " + module.failure.toStdString());
+    return module.call;
 }
 
 }  // namespace
@@ -25,15 +22,6 @@ MakeDevice loadedFactory() {
 ModuleRtcDevice::ModuleRtcDevice(RtcDeviceSettings settings) : settings_(std::move(settings)) {}
 
 ModuleRtcDevice::~ModuleRtcDevice() = default;
-
-QStringList ModuleRtcDevice::modulePaths() {
-#ifdef VELTO_RTC_MODULE_BUILT
-    const QString built = QStringLiteral(VELTO_RTC_MODULE_BUILT);
-#else
-    const QString built;
-#endif
-    return suiteModulePaths(reinterpret_cast<const void*>(&ModuleRtcDevice::modulePaths), QString::fromLatin1(moduleFile), built);
-}
 
 RtcDevice& ModuleRtcDevice::loaded() const {
     if (!device_) device_.reset(loadedFactory()(settings_));

@@ -33,10 +33,6 @@ public:
     std::shared_ptr<RtcPeerConnection> createPeerConnection(RtcConfiguration configuration) override;
     std::optional<bool> switchCamera(MediaStreamTrack& camera) const override;
 
-    // Where the module is looked for: beside the file this code was loaded from (the application
-    // library, or a program linked with it), then where the build made it.
-    static QStringList modulePaths();
-
 private:
     RtcDevice& loaded() const;
 

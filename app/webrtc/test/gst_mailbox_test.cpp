@@ -115,6 +115,28 @@ TEST(GstFrameSlot, APictureIsItsDecodedBufferUntilTheLastCopyGoes) {
     EXPECT_TRUE(freed);
 }
 
+// The buffer is only read: a view that draws on its picture draws on a copy, and the bytes the
+// pipeline may still hand to another branch (the encoder of the member's own camera) stay as
+// they came.
+TEST(GstFrameSlot, DrawingOnAPictureLeavesItsBufferAsItCame) {
+    gst_init(nullptr, nullptr);
+    bool freed = false;
+    GstSample* sample = decodedSample(8, 8, 8 * 4, 8 * 4 * 8, &freed);
+    VideoFrame frame = GstFrameSlot::pictureOf(sample);
+    ASSERT_TRUE(frame.valid());
+    frame.picture.setPixel(2, 3, qRgb(1, 2, 3));
+    EXPECT_EQ(frame.picture.pixel(2, 3), qRgb(1, 2, 3));
+    GstMapInfo map;
+    ASSERT_TRUE(gst_buffer_map(gst_sample_get_buffer(sample), &map, GST_MAP_READ));
+    QRgb kept = 0;
+    std::memcpy(&kept, map.data + 3 * 8 * 4 + 2 * 4, 4);
+    gst_buffer_unmap(gst_sample_get_buffer(sample), &map);
+    EXPECT_EQ(kept, qRgb(8, 15, 7));
+    frame = {};
+    gst_sample_unref(sample);
+    EXPECT_TRUE(freed);
+}
+
 // A sample that does not say its size, or whose bytes end before its last row, is no picture,
 // and holds nothing.
 TEST(GstFrameSlot, ASampleShortOfItsRowsIsNoPicture) {

@@ -7,6 +7,7 @@
 #include "camera/src/gst/pipeline_cameras.h"
 
 #include "platform/src/app_folders.h"
+#include "platform/src/gst/gst_picture.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QDir>
@@ -268,7 +269,7 @@ private:
             posted_ = false;
         }
         if (!newest) return;
-        const QImage picture = pictureOf(newest);
+        const QImage picture = gstSamplePicture(newest);
         if (!picture.isNull()) {
             show(picture);
             if (recording_) recording_->push(gst_sample_get_buffer(newest));
@@ -283,44 +284,6 @@ private:
             watch_.stop();
             if (firstPicture_) firstPicture_->fail(std::make_exception_ptr(cameraFailure(failed)));
         }
-    }
-
-    // The sample's BGRx bytes as a picture over the buffer itself, which stays mapped until the
-    // picture's last copy goes (a preview may keep it, or scale it on another thread).
-    static QImage pictureOf(GstSample* sample) {
-        GstCaps* caps = gst_sample_get_caps(sample);
-        GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
-        int width = 0, height = 0;
-        if (shape) {
-            gst_structure_get_int(shape, "width", &width);
-            gst_structure_get_int(shape, "height", &height);
-        }
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        if (width <= 0 || height <= 0 || !buffer) return {};
-        auto* mapped = new Mapped{gst_buffer_ref(buffer), {}};
-        if (!gst_buffer_map(buffer, &mapped->map, GST_MAP_READ)) {
-            gst_buffer_unref(mapped->buffer);
-            delete mapped;
-            return {};
-        }
-        const qsizetype stride = qsizetype(mapped->map.size / gsize(height));
-        if (stride < qsizetype(width) * 4) {
-            unmap(mapped);
-            return {};
-        }
-        // Read-only: a change to the picture copies it first.
-        return QImage(static_cast<const uchar*>(mapped->map.data), width, height, stride, QImage::Format_RGB32, unmap, mapped);
-    }
-
-    struct Mapped {
-        GstBuffer* buffer;
-        GstMapInfo map;
-    };
-    static void unmap(void* data) {
-        auto* mapped = static_cast<Mapped*>(data);
-        gst_buffer_unmap(mapped->buffer, &mapped->map);
-        gst_buffer_unref(mapped->buffer);
-        delete mapped;
     }
 
     QString description_;

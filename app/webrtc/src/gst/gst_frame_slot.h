@@ -4,6 +4,7 @@
 // posted before was taken: a stalled loop holds one picture, not a queue of them, and shows the
 // newest when it runs again. A picture is the sink's buffer itself, already in the format the
 // views paint: nothing is copied or converted on its way.
+#include "platform/src/gst/gst_picture.h"
 #include "webrtc/src/gst/gst_mailbox.h"
 #include "webrtc/src/media_stream.h"
 
@@ -37,46 +38,10 @@ public:
         mailbox_->post([self = shared_from_this()] { self->take(); });
     }
 
-    // A sample of paintFormat as a picture over its buffer's bytes, which keeps the buffer mapped
-    // until the picture's last copy goes. A sample without a size, or whose bytes do not hold the
-    // rows of its size, gives none.
-    static VideoFrame pictureOf(GstSample* sample) {
-        const GstCaps* caps = gst_sample_get_caps(sample);
-        const GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
-        int width = 0;
-        int height = 0;
-        if (shape) {
-            gst_structure_get_int(shape, "width", &width);
-            gst_structure_get_int(shape, "height", &height);
-        }
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        if (!buffer || width <= 0 || height <= 0) return {};
-        auto* mapped = new Mapped{gst_buffer_ref(buffer), {}};
-        if (!gst_buffer_map(buffer, &mapped->map, GST_MAP_READ)) {
-            gst_buffer_unref(mapped->buffer);
-            delete mapped;
-            return {};
-        }
-        const qsizetype stride = qsizetype(mapped->map.size / gsize(height));
-        if (stride < qsizetype(width) * 4) {
-            release(mapped);
-            return {};
-        }
-        return VideoFrame{QImage(mapped->map.data, width, height, stride, QImage::Format_RGB32, release, mapped)};
-    }
+    // A sample of paintFormat as a picture over its buffer's bytes (see gstSamplePicture).
+    static VideoFrame pictureOf(GstSample* sample) { return VideoFrame{gstSamplePicture(sample)}; }
 
 private:
-    struct Mapped {
-        GstBuffer* buffer;
-        GstMapInfo map;
-    };
-    static void release(void* data) {
-        auto* mapped = static_cast<Mapped*>(data);
-        gst_buffer_unmap(mapped->buffer, &mapped->map);
-        gst_buffer_unref(mapped->buffer);
-        delete mapped;
-    }
-
     // On the UI loop.
     void take() {
         std::optional<VideoFrame> frame;
