@@ -6,12 +6,44 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
+#include <vector>
 
 namespace velto {
 
+namespace {
+
+// The caches alive, so a list handed on from one of them finds the geography kept beside it.
+std::vector<ContactsCache*>& liveCaches() {
+    static std::vector<ContactsCache*> caches;
+    return caches;
+}
+
+}  // namespace
+
 ContactsCache::ContactsCache(std::unique_ptr<VCardContactsRepository> repository, QObject* parent)
     : QObject(parent),
-      repository_(repository ? std::move(repository) : std::make_unique<VCardContactsRepository>()) {}
+      repository_(repository ? std::move(repository) : std::make_unique<VCardContactsRepository>()) {
+    liveCaches().push_back(this);
+}
+
+ContactsCache::~ContactsCache() { std::erase(liveCaches(), this); }
+
+ContactGeography ContactsCache::geographyOf(const QList<ContactEntry>& entries) {
+    // The screens are opened again and again over the loaded list itself, known by its shared data.
+    for (ContactsCache* cache : liveCaches()) {
+        if (!cache->index_) continue;
+        const QList<ContactEntry>& loaded = cache->index_->entries();
+        if (loaded.constData() != entries.constData() || loaded.size() != entries.size()) continue;
+        if (!cache->geography_) cache->geography_ = ContactGeography::of(loaded);
+        return *cache->geography_;
+    }
+    return ContactGeography::of(entries);
+}
+
+void ContactsCache::setIndex(SharedContactsIndex index) {
+    index_ = std::move(index);
+    geography_.reset();
+}
 
 QCoro::Task<SharedContactsIndex> ContactsCache::load(QString countryCode) {
     // Copied first, here and below: g++ 12 moves from an lvalue given to co_return.
@@ -74,7 +106,7 @@ QCoro::Task<SharedContactsIndex> ContactsCache::build(QString countryCode) {
                                              : ContactsUnavailable::noNumbersInFile,
                                   false);
     }
-    index_ = built;
+    setIndex(built);
     raise(indexChanges_);
     co_return built;
 }
@@ -114,7 +146,7 @@ QCoro::Task<QList<ContactEntry>> ContactsCache::contacts() {
 }
 
 void ContactsCache::clear() {
-    index_.reset();
+    setIndex({});
     countryCode_.reset();
     if (!explicitSource_) rawContacts_.reset();
 }
@@ -124,7 +156,7 @@ void ContactsCache::forget(const QString& id) {
     if (index_) {
         QList<ContactEntry> entries = index_->entries();
         entries.removeIf([&id](const ContactEntry& entry) { return entry.id == id; });
-        index_ = std::make_shared<const ContactsIndex>(std::move(entries));
+        setIndex(std::make_shared<const ContactsIndex>(std::move(entries)));
     }
 }
 
@@ -147,7 +179,7 @@ QCoro::Task<std::optional<ContactEntry>> ContactsCache::refresh(QString id) {
         entries.removeIf([&id](const ContactEntry& held) { return held.id == id; });
         if (entry) entries.append(*entry);
         ContactEntry::sortForDisplay(entries);
-        index_ = std::make_shared<const ContactsIndex>(std::move(entries));
+        setIndex(std::make_shared<const ContactsIndex>(std::move(entries)));
     }
     co_return entry;
 }
@@ -174,7 +206,7 @@ void ContactsCache::useContacts(QList<RawContact> list) {
     ++generation_;
     rawContacts_ = std::move(list);
     explicitSource_ = true;
-    index_.reset();
+    setIndex({});
     countryCode_.reset();
     pending_.reset();
     raise(sourceChanges_);
