@@ -6,38 +6,20 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
-#include <vector>
 
 namespace velto {
 
-namespace {
-
-// The caches alive, so a list handed on from one of them finds the geography kept beside it.
-std::vector<ContactsCache*>& liveCaches() {
-    static std::vector<ContactsCache*> caches;
-    return caches;
-}
-
-}  // namespace
-
 ContactsCache::ContactsCache(std::unique_ptr<VCardContactsRepository> repository, QObject* parent)
     : QObject(parent),
-      repository_(repository ? std::move(repository) : std::make_unique<VCardContactsRepository>()) {
-    liveCaches().push_back(this);
-}
-
-ContactsCache::~ContactsCache() { std::erase(liveCaches(), this); }
+      repository_(repository ? std::move(repository) : std::make_unique<VCardContactsRepository>()) {}
 
 ContactGeography ContactsCache::geographyOf(const QList<ContactEntry>& entries) {
     // The screens are opened again and again over the loaded list itself, known by its shared data.
-    for (ContactsCache* cache : liveCaches()) {
-        if (!cache->index_) continue;
-        const QList<ContactEntry>& loaded = cache->index_->entries();
-        if (loaded.constData() != entries.constData() || loaded.size() != entries.size()) continue;
-        if (!cache->geography_) cache->geography_ = ContactGeography::of(loaded);
-        return *cache->geography_;
-    }
-    return ContactGeography::of(entries);
+    const bool loaded = index_ && index_->entries().constData() == entries.constData() &&
+                        index_->entries().size() == entries.size();
+    if (!loaded) return ContactGeography::of(entries);
+    if (!geography_) geography_ = ContactGeography::of(entries);
+    return *geography_;
 }
 
 void ContactsCache::setIndex(SharedContactsIndex index) {

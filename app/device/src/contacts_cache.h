@@ -36,7 +36,6 @@ public:
 
     // The source is a vCard repository of the cache's own; tests may hand one in.
     explicit ContactsCache(std::unique_ptr<VCardContactsRepository> repository = {}, QObject* parent = nullptr);
-    ~ContactsCache() override;
 
     // The index for that calling code; fails with ContactsUnavailable, or with what the pick
     // itself failed with.
@@ -60,10 +59,9 @@ public:
     void setFrequency(ContactUses frequency);
 
     SharedContactsIndex index() const { return index_; }
-    // The geography of a list of contacts. A cache's loaded list has its geography worked out
-    // once, kept beside it and dropped with it; any other list has its own worked out afresh.
-    // For the UI thread, where the caches live.
-    static ContactGeography geographyOf(const QList<ContactEntry>& entries);
+    // The geography of a list of contacts. The loaded list's is worked out once, kept beside it
+    // and dropped with it; any other list has its own worked out afresh.
+    ContactGeography geographyOf(const QList<ContactEntry>& entries);
     const std::optional<QList<RawContact>>& rawContacts() const { return rawContacts_; }
     VCardContactsRepository& repository() { return *repository_; }
 

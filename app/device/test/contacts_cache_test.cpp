@@ -232,11 +232,11 @@ TEST(ContactsCache, TheLoadedListsGeographyIsWorkedOutOnceAndGoesWithTheList) {
     QList<ContactEntry> loaded = waitForTask(cache.contacts());
     {
         // A list other than the loaded one has its own.
-        EXPECT_EQ(ContactsCache::geographyOf(loaded.mid(1)).pie(), QList<PieSlice>({{1, "Canada"}, {1, "United States"}}));
-        const ContactGeography first = ContactsCache::geographyOf(loaded);
+        EXPECT_EQ(cache.geographyOf(loaded.mid(1)).pie(), QList<PieSlice>({{1, "Canada"}, {1, "United States"}}));
+        const ContactGeography first = cache.geographyOf(loaded);
         EXPECT_EQ(first.pie(), QList<PieSlice>({{2, "United States"}, {1, "Canada"}}));
         // Asked again, the loaded list's geography is the one already worked out, not a new one.
-        EXPECT_EQ(ContactsCache::geographyOf(loaded).countries.constData(), first.countries.constData());
+        EXPECT_EQ(cache.geographyOf(loaded).countries.constData(), first.countries.constData());
     }
     // Once the cache lets the list go, nothing else holds it.
     // The index was built off the UI loop: the thread and the watcher that carried it let it go.

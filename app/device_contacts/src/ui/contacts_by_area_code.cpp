@@ -54,8 +54,10 @@ QString ContactsByAreaCode::countWords(const ContactGeography& geography) {
 }
 
 ContactsByAreaCode::ContactsByAreaCode(QList<ContactEntry> contacts, QString foldKey,
-                                       std::function<void(const ContactEntry&)> open, QWidget* parent)
-    : QWidget(parent), contacts_(std::move(contacts)), geography_(ContactsCache::geographyOf(contacts_)), open_(std::move(open)) {
+                                       std::function<void(const ContactEntry&)> open, QWidget* parent,
+                                       ContactsCache* cache)
+    : QWidget(parent), contacts_(std::move(contacts)), cache_(cache),
+      geography_(cache_ ? cache_->geographyOf(contacts_) : ContactGeography::of(contacts_)), open_(std::move(open)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget;
@@ -84,7 +86,7 @@ bool ContactsByAreaCode::eventFilter(QObject* watched, QEvent* event) {
 void ContactsByAreaCode::setContacts(const QList<ContactEntry>& contacts) {
     if (contacts == contacts_) return;
     contacts_ = contacts;
-    geography_ = ContactsCache::geographyOf(contacts_);
+    geography_ = cache_ ? cache_->geographyOf(contacts_) : ContactGeography::of(contacts_);
     card_->panel()->setSubtitle(countWords(geography_));
     redraw();
 }
