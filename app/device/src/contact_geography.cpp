@@ -1,7 +1,6 @@
 #include "device/src/contact_geography.h"
 
 #include <QHash>
-#include <QMutex>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -71,15 +70,6 @@ GeoPlace ContactGeography::placeFor(const ContactEntry& entry) {
 }
 
 ContactGeography ContactGeography::of(const QList<ContactEntry>& entries) {
-    // The place is opened again and again over the one list the contacts cache holds: the last
-    // list's geography is kept, and known by the list's own shared data, which it holds.
-    static QMutex lastMutex;
-    static std::optional<ContactGeography> last;
-    {
-        const QMutexLocker locked(&lastMutex);
-        if (last && last->entries.size() == entries.size() && last->entries.constData() == entries.constData())
-            return *last;
-    }
     // Only places and counts are worked out here: the card shows them at once, while the
     // contacts of a region or city are listed only when it is opened.
     FirstAddedMap<FirstAddedMap<FirstAddedMap<std::vector<qsizetype>>>> map;
@@ -108,8 +98,6 @@ ContactGeography ContactGeography::of(const QList<ContactEntry>& entries) {
         geography.countries.append(std::move(country));
     }
     sortByCountThenName(geography.countries);
-    const QMutexLocker locked(&lastMutex);
-    last = geography;
     return geography;
 }
 

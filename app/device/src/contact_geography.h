@@ -43,6 +43,7 @@ struct ContactGeography {
     int total = 0;  // every contact given, so the sum of the country counts
     QList<ContactEntry> entries;  // as given, shared with the caller's list
 
+    // Worked out afresh on each call; ContactsCache::geographyOf keeps that of a loaded list.
     static ContactGeography of(const QList<ContactEntry>& entries);
     // A city's or region's contacts by lower-cased name; equal names keep their order.
     QList<ContactEntry> contactsOf(const CityTally& city) const { return byName(city.places); }

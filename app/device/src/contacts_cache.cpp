@@ -13,6 +13,20 @@ ContactsCache::ContactsCache(std::unique_ptr<VCardContactsRepository> repository
     : QObject(parent),
       repository_(repository ? std::move(repository) : std::make_unique<VCardContactsRepository>()) {}
 
+ContactGeography ContactsCache::geographyOf(const QList<ContactEntry>& entries) {
+    // The screens are opened again and again over the loaded list itself, known by its shared data.
+    const bool loaded = index_ && index_->entries().constData() == entries.constData() &&
+                        index_->entries().size() == entries.size();
+    if (!loaded) return ContactGeography::of(entries);
+    if (!geography_) geography_ = ContactGeography::of(entries);
+    return *geography_;
+}
+
+void ContactsCache::setIndex(SharedContactsIndex index) {
+    index_ = std::move(index);
+    geography_.reset();
+}
+
 QCoro::Task<SharedContactsIndex> ContactsCache::load(QString countryCode) {
     // Copied first, here and below: g++ 12 moves from an lvalue given to co_return.
     if (SharedContactsIndex built = index_; built && countryCode_ == countryCode) co_return built;
@@ -74,7 +88,7 @@ QCoro::Task<SharedContactsIndex> ContactsCache::build(QString countryCode) {
                                              : ContactsUnavailable::noNumbersInFile,
                                   false);
     }
-    index_ = built;
+    setIndex(built);
     raise(indexChanges_);
     co_return built;
 }
@@ -114,7 +128,7 @@ QCoro::Task<QList<ContactEntry>> ContactsCache::contacts() {
 }
 
 void ContactsCache::clear() {
-    index_.reset();
+    setIndex({});
     countryCode_.reset();
     if (!explicitSource_) rawContacts_.reset();
 }
@@ -124,7 +138,7 @@ void ContactsCache::forget(const QString& id) {
     if (index_) {
         QList<ContactEntry> entries = index_->entries();
         entries.removeIf([&id](const ContactEntry& entry) { return entry.id == id; });
-        index_ = std::make_shared<const ContactsIndex>(std::move(entries));
+        setIndex(std::make_shared<const ContactsIndex>(std::move(entries)));
     }
 }
 
@@ -147,7 +161,7 @@ QCoro::Task<std::optional<ContactEntry>> ContactsCache::refresh(QString id) {
         entries.removeIf([&id](const ContactEntry& held) { return held.id == id; });
         if (entry) entries.append(*entry);
         ContactEntry::sortForDisplay(entries);
-        index_ = std::make_shared<const ContactsIndex>(std::move(entries));
+        setIndex(std::make_shared<const ContactsIndex>(std::move(entries)));
     }
     co_return entry;
 }
@@ -174,7 +188,7 @@ void ContactsCache::useContacts(QList<RawContact> list) {
     ++generation_;
     rawContacts_ = std::move(list);
     explicitSource_ = true;
-    index_.reset();
+    setIndex({});
     countryCode_.reset();
     pending_.reset();
     raise(sourceChanges_);

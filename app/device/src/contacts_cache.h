@@ -2,6 +2,7 @@
 // The one contact list of the running app. It asks its source for the member's contacts once,
 // builds the index, and shares it with every contact screen, store and session; the list lives
 // in memory only. Callers that load at the same time share one pick and one build.
+#include "device/src/contact_geography.h"
 #include "device/src/contacts_index.h"
 #include "device/src/raw_contact.h"
 #include "device/src/shared_frequency.h"
@@ -58,6 +59,9 @@ public:
     void setFrequency(ContactUses frequency);
 
     SharedContactsIndex index() const { return index_; }
+    // The geography of a list of contacts. The loaded list's is worked out once, kept beside it
+    // and dropped with it; any other list has its own worked out afresh.
+    ContactGeography geographyOf(const QList<ContactEntry>& entries);
     const std::optional<QList<RawContact>>& rawContacts() const { return rawContacts_; }
     VCardContactsRepository& repository() { return *repository_; }
 
@@ -73,11 +77,14 @@ private:
     QCoro::Task<SharedContactsIndex> build(QString countryCode);
     QCoro::Task<QList<RawContact>> readOnce();
     static void raise(ValueNotifier<int>& counter) { counter.setValue(counter.value() + 1); }
+    void setIndex(SharedContactsIndex index);
 
     // Shared with a pick in progress, so a dialog that answers after the cache is gone finds it.
     std::shared_ptr<VCardContactsRepository> repository_;
     std::optional<QList<RawContact>> rawContacts_;
     SharedContactsIndex index_;
+    // The geography of index_'s entries, once asked for.
+    std::optional<ContactGeography> geography_;
     std::optional<QString> countryCode_;
     PendingLoad pending_;
     ContactUses frequency_;

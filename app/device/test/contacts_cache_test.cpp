@@ -4,7 +4,9 @@
 #include "device/src/shared_frequency.h"
 #include "toolkit_core/src/debug_line.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -221,6 +223,27 @@ TEST(ContactsCache, AContactReadAgainReplacesItsEntryInDisplayOrder) {
     EXPECT_EQ(cache.rawContacts()->size(), 3);
     EXPECT_EQ(cache.sourceChanges().value(), 2);
     EXPECT_EQ(cache.indexChanges().value(), 1);
+}
+
+TEST(ContactsCache, TheLoadedListsGeographyIsWorkedOutOnceAndGoesWithTheList) {
+    ContactsCache cache;
+    cache.useContacts({rawContact("a", "Ann", {"+1 212 555 0100"}), rawContact("b", "Bo", {"+1 416 555 0101"}),
+                       rawContact("c", "Cy", {"+1 212 555 0102"})});
+    QList<ContactEntry> loaded = waitForTask(cache.contacts());
+    {
+        // A list other than the loaded one has its own.
+        EXPECT_EQ(cache.geographyOf(loaded.mid(1)).pie(), QList<PieSlice>({{1, "Canada"}, {1, "United States"}}));
+        const ContactGeography first = cache.geographyOf(loaded);
+        EXPECT_EQ(first.pie(), QList<PieSlice>({{2, "United States"}, {1, "Canada"}}));
+        // Asked again, the loaded list's geography is the one already worked out, not a new one.
+        EXPECT_EQ(cache.geographyOf(loaded).countries.constData(), first.countries.constData());
+    }
+    // Once the cache lets the list go, nothing else holds it.
+    // The index was built off the UI loop: the thread and the watcher that carried it let it go.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    cache.clear();
+    EXPECT_TRUE(loaded.isDetached());
 }
 
 TEST(ContactsIndex, FindsNumbersExactlyThenByTheirLastTenDigits) {

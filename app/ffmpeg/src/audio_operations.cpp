@@ -74,6 +74,8 @@ QCoro::Task<> runAudioGraph(QStringList inputs, QString graph, QString output, F
     arguments << "-filter_complex" << graph << "-map" << "[out]" << "-c:a" << "pcm_s16le" << "-ar" << "44100" << output;
     QString log;
     if (co_await runFFmpeg(arguments, &log, {}, cancel)) co_return;
+    // A cancelled or failed render of a long sound leaves a file as large as the sound.
+    QFile::remove(output);
     debugLine(QStringLiteral("sound edit: ") + log);
     throw CameraMediaException(QStringLiteral("Could not change the sound."));
 }

@@ -39,6 +39,7 @@ QStringList speedFilters(int rate, double speed, double factor);
 QStringList audioEditFilters(double volume, double speed, double factor, int rate);
 
 // Runs a filter graph whose last pad is [out] over `inputs` into 16-bit 44.1 kHz WAV at `output`.
+// A run that fails or is cancelled leaves no file at `output`.
 QCoro::Task<> runAudioGraph(QStringList inputs, QString graph, QString output, FFmpegCancel* cancel = nullptr);
 
 // A 16-bit 44.1 kHz WAV copy for the waveform and the preview.

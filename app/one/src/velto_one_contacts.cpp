@@ -227,15 +227,16 @@ QWidget* VeltoOneContacts::deviceList(ContactListParts parts, QWidget* parent) {
     // code above it, kept from one redraw to the next.
     std::function<QWidget*(const QList<ContactEntry>&, QWidget*)> header;
     if (!parts.foldKey.isEmpty())
-        header = [key = parts.foldKey + QStringLiteral(".by_area_code"), card = QPointer<ContactsByAreaCode>()](
-                     const QList<ContactEntry>& shown, QWidget* under) mutable -> QWidget* {
+        header = [key = parts.foldKey + QStringLiteral(".by_area_code"), cache = parts.cache,
+                  card = QPointer<ContactsByAreaCode>()](const QList<ContactEntry>& shown,
+                                                         QWidget* under) mutable -> QWidget* {
             if (card) {
                 card->setContacts(shown);
                 return card;
             }
             card = new ContactsByAreaCode(shown, key, guardedCallback(under, [under](const ContactEntry& entry) {
                 startTask(QStringLiteral("contacts"), openDeviceContactPage(under, entry));
-            }), under);
+            }), under, cache);
             return card;
         };
     return new DeviceContactsList({.cache = parts.cache,

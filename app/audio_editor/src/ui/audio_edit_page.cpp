@@ -323,13 +323,7 @@ QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options)
     if (options.other) inputs << *options.other;
     const QString layout = options.layout.value_or(channels() == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"));
     auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out, runner_.cancelToken()));
-    try {
-        co_await rendering;
-    } catch (...) {
-        // A cancelled or failed render of a long sound leaves a file as large as a state.
-        QFile::remove(out);
-        throw;
-    }
+    co_await rendering;
     work_.push(out);
     selection_ = options.select;
     if (options.moveTo) playLine_ = *options.moveTo;

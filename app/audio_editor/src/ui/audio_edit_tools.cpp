@@ -13,7 +13,6 @@
 #include "ui/src/controls/velto_fold_card.h"
 #include "ui/src/controls/velto_folds.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <cmath>
@@ -147,12 +146,7 @@ void AudioEditTools::copy(bool thenDelete) {
                                                        soundGraph(SoundSteps::keep(range.start, range.end), layoutOf(page_),
                                                                   page_.length()),
                                                        out, runner_.cancelToken()));
-        try {
-            co_await rendering;
-        } catch (...) {
-            QFile::remove(out);
-            throw;
-        }
+        co_await rendering;
         page_.work().setClip(out);
         page_.keepDraft();
         if (thenDelete) {

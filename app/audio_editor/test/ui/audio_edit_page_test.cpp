@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace velto;
 using namespace velto::testing;
@@ -129,16 +126,10 @@ TEST(AudioEditPage, ACancelledStepLeavesNoFileInTheWorkFolder) {
     setup.open();
     AudioEditPage* page = setup.page();
     // A clip that never ends: ffmpeg has begun the step's file by the time Cancel stops it.
-    const QByteArray endless = setup.dir.filePath(QStringLiteral("endless.wav")).toLocal8Bit();
-    ASSERT_EQ(mkfifo(endless.constData(), 0600), 0);
-    const int pipe = ::open(endless.constData(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(pipe, 0);
-    fcntl(pipe, F_SETPIPE_SZ, 1 << 20);
-    QFile tone(setup.tone);
-    ASSERT_TRUE(tone.open(QIODevice::ReadOnly));
-    const QByteArray start = tone.read(1'000'000);
-    ASSERT_EQ(::write(pipe, start.constData(), size_t(start.size())), start.size());
-    page->work().setClip(QString::fromLocal8Bit(endless));
+    const QString endless = setup.dir.filePath(QStringLiteral("endless.wav"));
+    const EndlessSound clip(endless, setup.tone);
+    ASSERT_TRUE(clip.fed());
+    page->work().setClip(endless);
     const QDir work(page->workFolder());
     const QStringList before = work.entryList(QDir::Files);
 
@@ -146,7 +137,6 @@ TEST(AudioEditPage, ACancelledStepLeavesNoFileInTheWorkFolder) {
     ASSERT_TRUE(setup.settle([&] { return work.entryList(QDir::Files).size() > before.size(); }));
     ASSERT_TRUE(setup.probe.click(QStringLiteral("Cancel"), QAccessible::Button));
     ASSERT_TRUE(setup.settle([&] { return !page->isBusy(); }));
-    ::close(pipe);
     EXPECT_EQ(page->errorText(), QStringLiteral("Cancelled. Nothing was changed."));
     EXPECT_EQ(page->history().size(), 1);
     EXPECT_EQ(work.entryList(QDir::Files), before);

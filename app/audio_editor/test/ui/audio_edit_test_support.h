@@ -13,10 +13,41 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/controls/velto_folds.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velto::testing {
+
+// A sound that never ends at `path`: a pipe holding the first megabyte of `from`, held open for
+// writing, so ffmpeg reading it has begun its output and waits for more until it is stopped.
+class EndlessSound {
+public:
+    EndlessSound(const QString& path, const QString& from) {
+        const QByteArray name = path.toLocal8Bit();
+        if (mkfifo(name.constData(), 0600) != 0) return;
+        pipe_ = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+        if (pipe_ < 0) return;
+        fcntl(pipe_, F_SETPIPE_SZ, 1 << 20);
+        QFile source(from);
+        if (!source.open(QIODevice::ReadOnly)) return;
+        const QByteArray start = source.read(1'000'000);
+        fed_ = ::write(pipe_, start.constData(), size_t(start.size())) == start.size();
+    }
+    ~EndlessSound() {
+        if (pipe_ >= 0) ::close(pipe_);
+    }
+    EndlessSound(const EndlessSound&) = delete;
+    EndlessSound& operator=(const EndlessSound&) = delete;
+    bool fed() const { return fed_; }
+
+private:
+    int pipe_ = -1;
+    bool fed_ = false;
+};
 
 struct EditorSetup {
     VirtualTime time;

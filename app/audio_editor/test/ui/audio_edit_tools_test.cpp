@@ -3,8 +3,10 @@
 #include "media/src/ui/open_file_dialog.h"
 #include "toolkit_core/src/hooks.h"
 
-#include <QFileInfo>
 #include <QAbstractSlider>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 using namespace velto;
@@ -34,6 +36,29 @@ TEST(AudioEditTools, CutThenPastePutsTheClipBack) {
     setup.press(QStringLiteral("Paste"));
     EXPECT_EQ(page->length(), 8000);
     EXPECT_EQ(page->playLine(), 5000);
+}
+
+TEST(AudioEditTools, ACancelledCopyLeavesNoClipInTheWorkFolder) {
+    EditorSetup setup;
+    setup.open();
+    AudioEditPage* page = setup.page();
+    // The sound being edited never ends: ffmpeg has begun the clip by the time Cancel stops it.
+    const QString current = page->currentWav();
+    ASSERT_TRUE(QFile::remove(current));
+    const EndlessSound endless(current, setup.tone);
+    ASSERT_TRUE(endless.fed());
+    const QDir work(page->workFolder());
+    const QStringList before = work.entryList(QDir::Files);
+
+    // To the end, past what the pipe holds.
+    page->setSelection(MsRange{1000, 10000});
+    ASSERT_TRUE(setup.probe.click(QStringLiteral("Copy"), QAccessible::Button));
+    ASSERT_TRUE(setup.settle([&] { return work.entryList(QDir::Files).size() > before.size(); }));
+    ASSERT_TRUE(setup.probe.click(QStringLiteral("Cancel"), QAccessible::Button));
+    ASSERT_TRUE(setup.settle([&] { return !page->isBusy(); }));
+    EXPECT_EQ(page->errorText(), QStringLiteral("Cancelled. Nothing was changed."));
+    EXPECT_EQ(page->clip(), std::nullopt);
+    EXPECT_EQ(work.entryList(QDir::Files), before);
 }
 
 TEST(AudioEditTools, SplitAndSelectionAsNewHandOverFilesOfTheRightLength) {

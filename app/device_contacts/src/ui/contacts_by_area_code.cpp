@@ -1,5 +1,6 @@
 #include "device_contacts/src/ui/contacts_by_area_code.h"
 
+#include "device/src/contacts_cache.h"
 #include "device/src/shown_contact_name.h"
 #include "device_contacts/src/ui/contact_avatar.h"
 #include "device_contacts/src/ui/contact_row_tile.h"
@@ -54,8 +55,10 @@ QString ContactsByAreaCode::countWords(const ContactGeography& geography) {
 }
 
 ContactsByAreaCode::ContactsByAreaCode(QList<ContactEntry> contacts, QString foldKey,
-                                       std::function<void(const ContactEntry&)> open, QWidget* parent)
-    : QWidget(parent), contacts_(std::move(contacts)), geography_(ContactGeography::of(contacts_)), open_(std::move(open)) {
+                                       std::function<void(const ContactEntry&)> open, QWidget* parent,
+                                       ContactsCache* cache)
+    : QWidget(parent), contacts_(std::move(contacts)), cache_(cache),
+      geography_(cache_ ? cache_->geographyOf(contacts_) : ContactGeography::of(contacts_)), open_(std::move(open)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget;
@@ -84,7 +87,7 @@ bool ContactsByAreaCode::eventFilter(QObject* watched, QEvent* event) {
 void ContactsByAreaCode::setContacts(const QList<ContactEntry>& contacts) {
     if (contacts == contacts_) return;
     contacts_ = contacts;
-    geography_ = ContactGeography::of(contacts_);
+    geography_ = cache_ ? cache_->geographyOf(contacts_) : ContactGeography::of(contacts_);
     card_->panel()->setSubtitle(countWords(geography_));
     redraw();
 }

@@ -14,13 +14,15 @@ class QVBoxLayout;
 
 namespace velto {
 
+class ContactsCache;
 class VeltoFoldCard;
 
 class ContactsByAreaCode : public QWidget {
     Q_OBJECT
 public:
+    // With the cache the contacts come from, the geography of its loaded list is the one it keeps.
     ContactsByAreaCode(QList<ContactEntry> contacts, QString foldKey, std::function<void(const ContactEntry&)> open,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, ContactsCache* cache = nullptr);
 
     // The list shows other contacts: an equal list keeps the geography and the selection.
     void setContacts(const QList<ContactEntry>& contacts);
@@ -46,6 +48,7 @@ private:
                  std::optional<QString> key, QSet<QString>* openKeys);
 
     QList<ContactEntry> contacts_;
+    ContactsCache* cache_;  // the list's, which outlives the card; may be none
     ContactGeography geography_;
     std::function<void(const ContactEntry&)> open_;
     std::optional<QString> selected_;

@@ -40,6 +40,7 @@ NotesList::NotesList(QWidget* parent) : QWidget(parent) {
 void NotesList::setRows(std::vector<Row> rows) {
     rows_ = std::move(rows);
     totals_.clear();
+    tops_.clear();
     // The heights of rows that went are forgotten now and then, not on every change.
     if (heights_.size() > 2 * qsizetype(rows_.size()) + 64) {
         QHash<QString, QHash<int, int>> kept;
@@ -54,6 +55,7 @@ void NotesList::setRows(std::vector<Row> rows) {
 void NotesList::setSpacing(int gap) {
     spacing_ = gap;
     totals_.clear();
+    tops_.clear();
     updateGeometry();
 }
 
@@ -101,6 +103,19 @@ int NotesList::heightForWidth(int width) const {
     return height;
 }
 
+const std::vector<int>& NotesList::rowTops(int width) const {
+    if (topsWidth_ == width && tops_.size() == rows_.size()) return tops_;
+    tops_.clear();
+    tops_.reserve(rows_.size());
+    int y = 0;
+    for (qsizetype at = 0; at < qsizetype(rows_.size()); ++at) {
+        tops_.push_back(y);
+        y += rowHeight(at, width) + spacing_;
+    }
+    topsWidth_ = width;
+    return tops_;
+}
+
 QSize NotesList::sizeHint() const { return {0, width() > 0 ? heightForWidth(width()) : 0}; }
 
 QSize NotesList::minimumSizeHint() const { return {0, 0}; }
@@ -143,8 +158,18 @@ void NotesList::arrange() {
     bool resized = false;
     // How much taller the rows above the viewport came out than they were counted.
     int grewAbove = 0;
-    int y = 0;
-    for (qsizetype at = 0; at < qsizetype(rows_.size()); ++at) {
+    // A scroll step walks the rows near sight alone, and the row holding the focus wherever it is.
+    const std::vector<int>& tops = rowTops(width());
+    qsizetype at = std::max<qsizetype>(std::upper_bound(tops.begin(), tops.end(), from) - tops.begin() - 1, 0);
+    qsizetype focused = -1;
+    for (auto held = shown_.cbegin(); held != shown_.cend() && focused < 0; ++held) {
+        if (!holdsFocus(held.value())) continue;
+        const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return row.key == held.key(); });
+        if (found != rows_.end()) focused = found - rows_.begin();
+    }
+    if (focused >= 0) at = std::min(at, focused);
+    int y = tops.empty() ? 0 : tops[size_t(at)];
+    for (; at < qsizetype(rows_.size()) && (y < to || at <= focused); ++at) {
         const Row& row = rows_[size_t(at)];
         int height = rowHeight(at, width());
         QWidget* widget = shown_.value(row.key);
@@ -194,6 +219,7 @@ void NotesList::arrange() {
     }
     if (resized) {
         totals_.clear();
+        tops_.clear();
         updateGeometry();
         // Last, as it arranges the rows again inside.
         if (grewAbove != 0 && !holdingView_) holdView(grewAbove);

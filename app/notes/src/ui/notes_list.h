@@ -47,6 +47,8 @@ private:
     int rowHeight(qsizetype at, int width) const;
     // The row's own height, measured on a row made for it if none is known.
     int measuredHeight(qsizetype at, int width) const;
+    // Where each row starts at the width, for the rows as they are.
+    const std::vector<int>& rowTops(int width) const;
     void followScrollArea();
     // Makes, places and drops the row widgets for what is in sight now.
     void arrange();
@@ -68,6 +70,9 @@ private:
     bool holdingView_ = false;
     // The whole list's height by width, for the rows as they are.
     mutable QHash<int, int> totals_;
+    // The rows' tops at topsWidth_, for the rows as they are; empty when not yet worked out.
+    mutable std::vector<int> tops_;
+    mutable int topsWidth_ = 0;
     QPointer<QScrollArea> scrollArea_;
 };
 

@@ -142,6 +142,39 @@ TEST_F(NotesPageScreen, ALongListMakesRowsForTheNotesInSightAsItScrolls) {
     }
 }
 
+// The row holding the focus stays, focus and all, while the list scrolls far from it either way,
+// and the rows between are placed as before when it comes back.
+TEST_F(NotesPageScreen, TheFocusedRowStaysWhileTheListScrollsAwayFromIt) {
+    started(false);
+    for (int i = 0; i < 200; ++i) device->write(QStringLiteral("Note %1\nmore words").arg(i));
+    NotesPage* page = openPage();
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 0"); }));
+    QScrollArea* area = page->findChild<QScrollArea*>();
+    QScrollBar* scroll = area->verticalScrollBar();
+    const auto seenAt = [&](const QWidget* row) { return row->mapTo(area->viewport(), QPoint(0, 0)).y(); };
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+    };
+    for (const Case& c : {Case{"Note 0", 0, scroll->maximum()}, Case{"Note 199", scroll->maximum(), 0}}) {
+        scroll->setValue(c.from);
+        ASSERT_TRUE(settle([&] { return probe.shows(c.name); })) << c.name;
+        QPointer<QWidget> focused = probe.widget(c.name);
+        const int before = seenAt(focused);
+        focused->setFocus();
+        ASSERT_TRUE(settle([&] { return focused->hasFocus(); })) << c.name;
+        scroll->setValue(c.to);
+        ASSERT_TRUE(settle([&] { return probe.shows(c.from == 0 ? "Note 199" : "Note 0"); })) << c.name;
+        ASSERT_TRUE(focused) << c.name;
+        EXPECT_TRUE(focused->hasFocus()) << c.name;
+        scroll->setValue(c.from);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(probe.widget(c.name), focused.data()) << c.name;
+        EXPECT_EQ(seenAt(focused), before) << c.name;
+    }
+}
+
 // Rows out of sight count as tall as the first of their kind until they come near; one whose
 // facts take two lines instead of one comes out taller. Scrolling up into such rows moves what is
 // seen by the scroll and no more.
