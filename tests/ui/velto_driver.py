@@ -13,8 +13,9 @@ more instances of the program (each with its own VELTO_HOME) and drives them:
             type(wait_for(window, "text", "Login number"), "42")
 
 Roles are AT-SPI role names ("push button", "text", "label", "frame"). A wait that runs out
-raises ControlNotFound with the window's accessible tree and a screenshot of it. Everything a
-test starts is stopped when it ends, also when it fails or the runner dies.
+raises ControlNotFound with the window's accessible tree and a screenshot of it, and a press the
+program does not answer raises PressNotAnswered. Everything a test starts is stopped when it
+ends, also when it fails or the runner dies.
 """
 
 import atexit
