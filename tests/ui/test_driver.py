@@ -1,12 +1,14 @@
 """The driver's own checks: the real program starts and shows its root screen, a control that
 is not there fails with the window's tree and a screenshot, and a small window takes typing and
-presses and reads back."""
+presses and reads back, fails a press it does not answer, and takes a press on a control made
+again since the look on the one found the same way now."""
 
 import os
+import signal
 import unittest
 
-from velto_driver import (FIXTURE, ControlNotFound, UiTestCase, find, press, texts, type, wait_for,
-                          wait_for_root_screen)
+from velto_driver import (FIXTURE, ControlNotFound, PressNotAnswered, UiTestCase, find, press, texts, type,
+                          wait_for, wait_for_root_screen, wait_for_starting, wait_gone, wait_named)
 
 
 class DriverTest(UiTestCase):
@@ -44,6 +46,30 @@ class DriverTest(UiTestCase):
         self.assertEqual(texts(window), ["Name", "Ana", "Hello, Ana"])
         with self.assertRaisesRegex(AssertionError, "push button 'Saving' cannot be pressed"):
             press(wait_for(window, "push button", "Saving"))
+
+    def test_a_press_the_program_does_not_answer_fails_with_what_was_pressed(self):
+        app = self.start_app(program=FIXTURE)
+        greet = wait_for(app.window("Driver check"), "push button", "Greet")
+        # A stopped program answers nothing on the bus until it goes on.
+        os.kill(app.process.pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, app.process.pid, signal.SIGCONT)
+        with self.assertRaisesRegex(PressNotAnswered,
+                                    "the press of push button 'Greet' got no answer from the program within 1 s"):
+            press(greet, timeout=1)
+
+    def test_a_press_on_a_control_made_again_presses_the_one_found_the_same_way_now(self):
+        window = self.start_app(program=FIXTURE).window("Driver check")
+        ways = (("by the start of its name", lambda: wait_for_starting(window, "Tally", role="push button")),
+                ("by a check of its role and name",
+                 lambda: wait_named(window, lambda role, name: role == "push button" and name.startswith("Tally"),
+                                    "a tally")))
+        for number, (how, look) in enumerate(ways, start=1):
+            with self.subTest(how):
+                tally = look()
+                press(wait_for(window, "push button", "Rebuild"))
+                wait_gone(window, "push button", f"Tally {number}")
+                press(tally)
+                wait_for(window, "label", f"Tally {number + 1} pressed")
 
 
 if __name__ == "__main__":

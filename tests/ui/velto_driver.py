@@ -13,8 +13,9 @@ more instances of the program (each with its own VELTO_HOME) and drives them:
             type(wait_for(window, "text", "Login number"), "42")
 
 Roles are AT-SPI role names ("push button", "text", "label", "frame"). A wait that runs out
-raises ControlNotFound with the window's accessible tree and a screenshot of it. Everything a
-test starts is stopped when it ends, also when it fails or the runner dies.
+raises ControlNotFound with the window's accessible tree and a screenshot of it, and a press the
+program does not answer raises PressNotAnswered. Everything a test starts is stopped when it
+ends, also when it fails or the runner dies.
 """
 
 import atexit
@@ -357,12 +358,31 @@ def _text_of(node):
 def find(root, role, name):
     """The first showing control under root (root included) with this role and accessible name,
     or None."""
+    found = _find(root, role, name)
+    _remember(found, root, f"{role} '{name}'", lambda: _find(root, role, name))
+    return found
+
+
+def _find(root, role, name):
+    # find, without taking note of how the control was found: for the driver's own looks, whose
+    # caller takes note of its own way.
     _pump()
     root.clear_cache()
     for node, _ in _walk(root):
         if _has_role(node, role) and _name(node) == name and _showing(node):
             return node
     return None
+
+
+# How each control the driver last found was found, under which root: a press on a control gone
+# by then (made again as its page settled, or moved) presses the one found the same way now.
+_found_by = {}
+
+
+def _remember(found, root, what, look):
+    from gi.repository import Atspi
+    if isinstance(found, Atspi.Accessible):
+        _found_by[found] = (root, what, look)
 
 
 # A new account is told how its key backup is protected a few seconds after its keys are ready,
@@ -393,6 +413,7 @@ def _wait_until(look, what, root, timeout):
     while True:
         found = look()
         if found is not None:
+            _remember(found, root, what, look)
             return found
         if time.monotonic() > deadline:
             break
@@ -433,21 +454,18 @@ def wait_named(window, wanted, what, timeout=DEFAULT_WAIT):
     return _wait_until(look, what, window, timeout)
 
 
-# What each control a wait found was looked for as, under which root: a press on a control gone
-# by then presses the one that shows in its place.
-_found_as = {}
-
-
 def wait_for_any(root, wanted, timeout=DEFAULT_WAIT):
     """Waits for the first of several (role, name) pairs to show; returns (pair, control)."""
     def look():
         for role, name in wanted:
-            found = find(root, role, name)
+            found = _find(root, role, name)
             if found is not None:
-                _found_as[found] = (root, role, name)
                 return (role, name), found
         return None
-    return _wait_until(look, " or ".join(f"{role} '{name}'" for role, name in wanted), root, timeout)
+    what = " or ".join(f"{role} '{name}'" for role, name in wanted)
+    pair, found = _wait_until(look, what, root, timeout)
+    _remember(found, root, what, lambda: (look() or (None, None))[1])
+    return pair, found
 
 
 def wait_for(root, role, name, timeout=DEFAULT_WAIT):
@@ -487,34 +505,68 @@ def type(control, text):  # noqa: A001 - the driver's verb, as a test reads it
         raise AssertionError(f"{_role(control)} '{_name(control)}' refused the text {text!r}")
 
 
-def press(control):
-    """Presses a control through its action interface (its press or click action). A control
-    made again between the look and the press (a bar rebuilt as its page settles) is gone from
-    the bus: the one of the same role and name that shows now is pressed, as a member would."""
+# libatspi's own reply times in ms: for a call, and for a call to a program that joined the bus
+# less than that long ago. A press sets its own for its calls and puts these back.
+_BUS_REPLY_TIME, _BUS_START_TIME = 800, 15000
+# Seconds a program gets to answer a press: one busy building a page answers once it is done.
+PRESS_ANSWER_WAIT = DEFAULT_WAIT
+
+
+class PressNotAnswered(AssertionError):
+    """The program gave no answer to a press in time: it may take the press late or never."""
+
+
+def press(control, timeout=PRESS_ANSWER_WAIT):
+    """Presses a control through its action interface (its press or click action) and waits for
+    the program's answer; PressNotAnswered when none comes within the time limit. A control made
+    again between the look and the press (a bar rebuilt as its page settles, a row moved) is gone
+    from the bus: the one that shows now, found the way the driver found the first, is pressed,
+    as a member would."""
     from gi.repository import GLib
-    looked = (_window_of(control), _role(control), _name(control))
-    if looked[1] == "?":  # gone already: what the wait that found it looked for
-        looked = _found_as.get(control, looked)
+    way = _found_by.get(control) or _way_of(control)
+    what = way[1] if way else "a control already gone"
     try:
-        _press_action(control)
+        _press_action(control, what, timeout)
     except (GLib.GError, AssertionError) as error:
-        if "Did not receive a reply" in str(error):
-            return  # a program too busy to answer in time still takes the press when it gets to it
-        root, role, name = looked
-        if root is None or _safe(control.getRoleName) is not None:
+        if isinstance(error, PressNotAnswered) or way is None or _safe(control.getRoleName) is not None:
             raise
-        _press_action(wait_for(root, role, name))
+        root, what, look = way
+        _press_action(_wait_until(look, what, root, DEFAULT_WAIT), what, timeout)
 
 
-def _press_action(control):
-    action = _safe(control.queryAction)
-    count = _safe(lambda: action.nActions, 0) if action is not None else 0
-    names = [_safe(lambda: action.getName(i), "") for i in range(count)]
-    for index, name in enumerate(names):
-        if name.lower() in ("press", "click", "activate", "toggle"):
-            action.doAction(index)
-            return
-    raise AssertionError(f"{_role(control)} '{_name(control)}' cannot be pressed (its actions: {names})")
+def _way_of(control):
+    # How to find again a control the driver did not find itself: by its window, role and name.
+    role, name, window = _role(control), _name(control), _window_of(control)
+    if role == "?" or window is None:
+        return None
+    return window, f"{role} '{name}'", lambda: _find(window, role, name)
+
+
+def _press_action(control, what, timeout):
+    from gi.repository import Atspi, GLib
+    wait = int(timeout * 1000)
+    Atspi.set_timeout(wait, wait)
+    try:
+        # A question that fails when it goes unanswered: the questions about the actions below
+        # read a program that gave no answer as a control without any.
+        control.clear_cache()
+        control.get_role()
+        try:
+            action = control.queryAction()
+        except NotImplementedError:
+            action = None
+        names = [action.getName(i) for i in range(action.nActions)] if action is not None else []
+        for index, name in enumerate(names):
+            if name.lower() in ("press", "click", "activate", "toggle"):
+                action.doAction(index)
+                return
+    except GLib.GError as error:
+        if "Did not receive a reply" in str(error):
+            raise PressNotAnswered(f"the press of {what} got no answer from the program within {timeout} s") from None
+        raise
+    finally:
+        Atspi.set_timeout(_BUS_REPLY_TIME, _BUS_START_TIME)
+    raise AssertionError(f"{what} cannot be pressed (its actions: {names})")
 
 
 def texts(root):
@@ -704,14 +756,9 @@ def log_in_to_home(app, member):
     log_in(window, member)
     wait_for_home(window)
     use_default_recovery_pin(window, app.service, member)
-    # The home opens on its first place, Connect; the chats are where most roads begin. On a
-    # loaded machine the first place's build can hold the program past the bus's reply time:
-    # the tab is pressed again once it answers (a second press of it changes nothing).
-    from gi.repository import GLib
-    try:
-        press(wait_for(window, "push button", "Chat"))
-    except GLib.GError:
-        press(wait_for(window, "push button", "Chat"))
+    # The home opens on its first place, Connect; the chats are where most roads begin.
+    press(wait_for(window, "push button", "Chat"))
+    wait_for(window, "push button", "New chat")
     return window
 
 
@@ -1017,6 +1064,14 @@ def make_group_from_chats(app, window, kind, name, people):
 def find_all(root, role, name):
     """Every showing control under root with this role and accessible name, in reading order
     (rows of a form that share a label)."""
+    found = _find_all(root, role, name)
+    for at, node in enumerate(found):
+        _remember(node, root, f"{role} '{name}' number {at + 1}",
+                  lambda at=at: next(iter(_find_all(root, role, name)[at:at + 1]), None))
+    return found
+
+
+def _find_all(root, role, name):
     _pump()
     root.clear_cache()
     return [node for node, _ in _walk(root) if _has_role(node, role) and _name(node) == name and _showing(node)]
@@ -1033,7 +1088,7 @@ def names_of(root, role):
 def wait_gone(root, role, name, timeout=DEFAULT_WAIT):
     """Waits until no showing control under root has this role and name (a popup closing)."""
     deadline = time.monotonic() + timeout
-    while find(root, role, name) is not None:
+    while _find(root, role, name) is not None:
         if time.monotonic() > deadline:
             raise AssertionError(f"{role} '{name}' still shows after {timeout} s")
         time.sleep(0.2)
@@ -1109,7 +1164,7 @@ def press_and_settle(control):
 def once_enabled(window, role, name, timeout=DEFAULT_WAIT):
     """The showing control, once it takes input."""
     def look():
-        for node in find_all(window, role, name):
+        for node in _find_all(window, role, name):
             if is_enabled(node):
                 return node
         return None
