@@ -12,6 +12,7 @@
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/services/transport/host_session.h"
 #include "session_share/src/services/transport/secure_peer_link.h"
+#include "tests/support/first_comparison.h"
 #include "tests/support/memory_peer_link.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -131,19 +132,7 @@ BENCHMARK(buildPeerSets)->Unit(benchmark::kMillisecond);
 void compareFromNothing(benchmark::State& state) {
     const Comparison& c = comparison();
     const QList<QSet<QString>> sets = c.sets();
-    for (auto _ : state) {
-        const OwnIndex index(c.own, c.owners);
-        std::vector<KeptComparison::Peer> peers;
-        for (qsizetype p = 0; p < sets.size(); ++p)
-            peers.push_back(KeptComparison::Peer{
-                .id = QString::number(p),
-                .presence = std::make_shared<const std::vector<char>>(index.presenceIn(sets[p])),
-                .labels = std::make_shared<const std::vector<QString>>(index.labelsIn({}))});
-        KeptComparison kept;
-        QList<MutualContact> mutual;
-        kept.update(index, std::move(peers), mutual);
-        benchmark::DoNotOptimize(mutual);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(test::compareFromNothing(c.own, c.owners, sets).mutual);
 }
 BENCHMARK(compareFromNothing)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 namespace velto {
 
 namespace {
@@ -65,13 +64,7 @@ SessionFrame friendFrame(const WireMessage& wire) {
 
 }  // namespace
 
-QByteArray SessionFrame::encodeUtf8() const {
-    if (const auto* digest = std::get_if<Digest>(&kind))
-        return WireMessage::digestTexts(digest->hashes, digest->from).encodeUtf8();
-    if (const auto* labels = std::get_if<Labels>(&kind))
-        return WireMessage::labelsTexts(labels->labels, labels->from).encodeUtf8();
-    return wire().encodeUtf8();
-}
+QByteArray SessionFrame::encodeUtf8() const { return wire().encodeUtf8(); }
 
 SessionFrame SessionFrame::decode(const WireMessage& wire) {
     const WireReader in(wire);

@@ -185,8 +185,7 @@ struct SessionFrame {
     // Reads every key the frame's type has; a key of the wrong type throws WireFrameError.
     static SessionFrame decode(const WireMessage& wire);
     WireMessage wire() const;
-    // wire().encodeUtf8(); the frames of many texts (digests, labels) are written straight from
-    // their texts, without their tree.
+    // wire().encodeUtf8(), for what seals the frame.
     QByteArray encodeUtf8() const;
 
     bool operator==(const SessionFrame&) const = default;

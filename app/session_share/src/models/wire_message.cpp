@@ -48,6 +48,16 @@ Json textList(const QStringList& texts) {
     return list;
 }
 
+Json labelsTree(const QMap<QString, QString>& labels) {
+    // The keys of a map are distinct, so each is appended without the look-up that inserting
+    // into an ordered object does, which made a tree of many labels cost their square.
+    Json map = Json::object();
+    Json::object_t& object = map.get_ref<Json::object_t&>();
+    object.reserve(size_t(labels.size()));
+    for (auto it = labels.begin(); it != labels.end(); ++it) object.emplace_back(it.key().toStdString(), json::fromText(it.value()));
+    return map;
+}
+
 }  // namespace
 
 QString wireTypeName(WireType type) { return typeNames()[std::size_t(type)]; }
@@ -147,7 +157,7 @@ Json WireMessage::wholeBody() const {
     if (!texts) return body;
     Json whole = body;
     if (type == WireType::digest) whole["hashes"] = textList(texts->hashes);
-    else whole["labels"] = labels(texts->labels, QString()).body["labels"];
+    else whole["labels"] = labelsTree(texts->labels);
     return whole;
 }
 
@@ -207,30 +217,10 @@ WireMessage WireMessage::welcome(const QString& id, const QString& name, bool sh
 WireMessage WireMessage::member(const MemberInfo& info) { return made(WireType::member, info.toJson()); }
 
 WireMessage WireMessage::digest(const QStringList& hashes, const QString& from) {
-    Json body = Json::object();
-    putText(body, "from", from);
-    body["hashes"] = textList(hashes);
-    return made(WireType::digest, std::move(body));
-}
-
-WireMessage WireMessage::labels(const QMap<QString, QString>& labels, const QString& from) {
-    Json body = Json::object();
-    putText(body, "from", from);
-    // The keys of a map are distinct, so each is appended without the look-up that inserting
-    // into an ordered object does, which made a frame of many labels cost their square.
-    Json map = Json::object();
-    Json::object_t& object = map.get_ref<Json::object_t&>();
-    object.reserve(size_t(labels.size()));
-    for (auto it = labels.begin(); it != labels.end(); ++it) object.emplace_back(it.key().toStdString(), json::fromText(it.value()));
-    body["labels"] = std::move(map);
-    return made(WireType::labels, std::move(body));
-}
-
-WireMessage WireMessage::digestTexts(const QStringList& hashes, const QString& from) {
     return withTexts(true, json::fromText(from), WireTexts{hashes, {}});
 }
 
-WireMessage WireMessage::labelsTexts(const QMap<QString, QString>& labels, const QString& from) {
+WireMessage WireMessage::labels(const QMap<QString, QString>& labels, const QString& from) {
     return withTexts(false, json::fromText(from), WireTexts{{}, labels});
 }
 

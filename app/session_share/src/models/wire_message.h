@@ -69,9 +69,9 @@ struct WireTexts {
 struct WireMessage {
     WireType type = WireType::ping;
     Json body = Json::object();  // never holds "t"
-    // Set by tryParseUtf8, for a digest or labels frame written as this system writes them, and
-    // by digestTexts and labelsTexts; `body` then holds its "from" alone, and its texts are here.
-    // WireReader reads either form.
+    // Set by the digest and labels makers, and by tryParseUtf8 for such a frame written as this
+    // system writes them; `body` then holds its "from" alone, and its texts are here. WireReader
+    // reads either form.
     std::shared_ptr<const WireTexts> texts{};
 
     QString encode() const;
@@ -97,12 +97,10 @@ struct WireMessage {
     static WireMessage welcome(const QString& id, const QString& name, bool shareNames, bool remember,
                                const QList<MemberInfo>& members);
     static WireMessage member(const MemberInfo& info);
+    // These two keep their texts beside the body, so they are written straight from the texts,
+    // without a tree of them.
     static WireMessage digest(const QStringList& hashes, const QString& from);
     static WireMessage labels(const QMap<QString, QString>& labels, const QString& from);
-    // The same frames with their texts beside the body, as tryParseUtf8 reads them: they are
-    // written straight from the texts, without a tree of them.
-    static WireMessage digestTexts(const QStringList& hashes, const QString& from);
-    static WireMessage labelsTexts(const QMap<QString, QString>& labels, const QString& from);
     // A card as it came from its owner, passed on.
     static WireMessage card(const QString& from, const Json& card);
     static WireMessage friendRequest(const QString& from, const QString& to, const QString& name, const QString& text,

@@ -79,7 +79,7 @@ TEST(SessionFrame, EveryKindReadsAndWritesTheWireText) {
 
 // What a session sends is written straight: digest and labels frames from their texts, as a
 // join sends them and broadcasts do, and the frames told to one seat. Whatever their texts hold,
-// the bytes are those of the frames' trees.
+// the bytes are those the JSON library writes for the frame's whole tree.
 TEST(SessionFrame, FramesWrittenStraightAreTheirWireText) {
     const QString odd[] = {QString(), QStringLiteral("plain"), QStringLiteral("é ✓ 😀"), QString(QChar(0xD800)),
                            QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"), QStringLiteral("\"\\\n\x01\x7f"),
@@ -102,16 +102,14 @@ TEST(SessionFrame, FramesWrittenStraightAreTheirWireText) {
     frames.push_back(F::Digest{.from = "hub", .hashes = many});
     frames.push_back(F::Labels{.from = "p2", .labels = names});
     for (const SessionFrame& frame : frames) {
-        const QByteArray tree = frame.wire().encodeUtf8();
-        EXPECT_EQ(frame.encodeUtf8(), tree);
-        if (const auto* digest = std::get_if<F::Digest>(&frame.kind)) {
-            EXPECT_EQ(WireMessage::digestTexts(digest->hashes, digest->from).encodeUtf8(), tree);
-            EXPECT_EQ(WireMessage::digestTexts(digest->hashes, digest->from).encode(), frame.wire().encode());
-        }
-        if (const auto* labels = std::get_if<F::Labels>(&frame.kind)) {
-            EXPECT_EQ(WireMessage::labelsTexts(labels->labels, labels->from).encodeUtf8(), tree);
-            EXPECT_EQ(WireMessage::labelsTexts(labels->labels, labels->from).encode(), frame.wire().encode());
-        }
+        const WireMessage wire = frame.wire();
+        Json tree = Json::object();
+        tree["t"] = wireTypeName(wire.type).toStdString();
+        const Json body = wire.wholeBody();
+        for (auto it = body.begin(); it != body.end(); ++it) tree[it.key()] = it.value();
+        const QByteArray library = json::dump(tree);
+        EXPECT_EQ(frame.encodeUtf8(), library) << wire.toString().toStdString();
+        EXPECT_EQ(wire.encode(), QString::fromUtf8(library)) << wire.toString().toStdString();
     }
 }
 

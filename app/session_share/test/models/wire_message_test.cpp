@@ -298,8 +298,9 @@ TEST(WireMessage, ALabelsFrameOfTenThousandReadsAtAboutTheCostOfItsMap) {
         return least;
     };
     // The floor: the map taken out of a tree already made, as reading did before it read straight.
-    const WireMessage made = WireMessage::labels(labels, "p1");
-    const qint64 fromTree = leastNanos([&] { EXPECT_EQ(WireReader(made).labels().size(), 10000); });
+    const WireMessage tree = *WireMessage::tryParse(QString::fromUtf8(text));
+    ASSERT_FALSE(tree.texts);
+    const qint64 fromTree = leastNanos([&] { EXPECT_EQ(WireReader(tree).labels().size(), 10000); });
     const qint64 read = leastNanos([&] {
         const auto record = std::get<SessionFrame::Labels>(SessionFrame::decode(*WireMessage::tryParseUtf8(text)).kind);
         EXPECT_EQ(record.labels.size(), 10000);

@@ -1,6 +1,7 @@
 // Digests under a session's salt, and the comparison of own contacts with the peers' digests.
 #include "session_share/src/services/contact_hasher.h"
 #include "session_share/src/services/contact_matcher.h"
+#include "tests/support/first_comparison.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,34 +31,17 @@ struct Own {
         digests = hasher.digestAll(numbers);
     }
 
+    test::FirstComparison compare(const QList<QSet<QString>>& peerHashes,
+                                  const QList<QMap<QString, QString>>& peerLabels = {}) const {
+        return test::compareFromNothing(digests, owners, peerHashes, peerLabels);
+    }
+
     QSet<QString> peer(const QStringList& numbers) const {
         QSet<QString> set;
         for (const QString& number : numbers) set.insert(hasher.digest(number));
         return set;
     }
 };
-
-// A session's first comparison, of the own side with peers at these positions.
-struct Compared {
-    QList<MutualContact> mutual;
-    QMap<QString, QString> labels;  // the names to send
-};
-
-Compared compare(const Own& own, const QList<QSet<QString>>& peerHashes,
-                 const QList<QMap<QString, QString>>& peerLabels = {}) {
-    const OwnIndex index(own.digests, own.owners);
-    std::vector<KeptComparison::Peer> peers;
-    for (qsizetype p = 0; p < peerHashes.size(); ++p)
-        peers.push_back(KeptComparison::Peer{
-            .id = QString::number(p),
-            .presence = std::make_shared<const std::vector<char>>(index.presenceIn(peerHashes[p])),
-            .labels = std::make_shared<const std::vector<QString>>(index.labelsIn(peerLabels.value(p)))});
-    KeptComparison kept;
-    Compared compared;
-    kept.update(index, std::move(peers), compared.mutual);
-    compared.labels = kept.labelsForMutual();
-    return compared;
-}
 
 TEST(ContactHasher, DigestsFollowTheSalt) {
     const ContactHasher one(ContactHasher::newSalt());
@@ -93,7 +77,7 @@ TEST(ContactComparison, ListsEachContactOnceWithItsMatchedNumbers) {
                    entry("2", "Ben", {"+15550000002", "+15550000004"})});
     const QSet<QString> peer0 = own.peer({"+15550000002", "+15550000001"});
     const QSet<QString> peer1 = own.peer({"+15550000004", "+15550000001"});
-    const QList<MutualContact> mutual = compare(own, {peer0, peer1}).mutual;
+    const QList<MutualContact> mutual = own.compare({peer0, peer1}).mutual;
 
     ASSERT_EQ(mutual.size(), 2);
     EXPECT_EQ(mutual[0].entry.name, QStringLiteral("Ana"));
@@ -107,8 +91,8 @@ TEST(ContactComparison, ListsEachContactOnceWithItsMatchedNumbers) {
     EXPECT_EQ(mutual[1].numbers, (QStringList{"+15550000004"}));
     EXPECT_EQ(mutual[1].peers, (QList<int>{1}));
 
-    EXPECT_TRUE(compare(own, {}).mutual.isEmpty());
-    EXPECT_EQ(compare(own, {peer1}).labels, (QMap<QString, QString>{{own.hasher.digest("+15550000001"), "Ana"},
+    EXPECT_TRUE(own.compare({}).mutual.isEmpty());
+    EXPECT_EQ(own.compare({peer1}).kept.labelsForMutual(), (QMap<QString, QString>{{own.hasher.digest("+15550000001"), "Ana"},
                                                                     {own.hasher.digest("+15550000004"), "Ben"}}));
 }
 
@@ -121,7 +105,7 @@ TEST(ContactComparison, KeepsTheLabelsThatSaySomethingInPeerOrder) {
         {{first, "  "}, {second, "Mum"}},
         {{first, " Annie "}, {second, "Annie"}},
     };
-    const QList<MutualContact> mutual = compare(own, {both, both}, labels).mutual;
+    const QList<MutualContact> mutual = own.compare({both, both}, labels).mutual;
     ASSERT_EQ(mutual.size(), 1);
     EXPECT_EQ(mutual[0].labels, (QList<PeerLabel>{{0, "Mum"}, {1, "Annie"}}));
     EXPECT_EQ(mutual[0].labels[1].toString(), QStringLiteral("PeerLabel(1, Annie)"));
@@ -132,7 +116,7 @@ TEST(ContactComparison, SortsNamesBeforeDigitsBeforeNumbers) {
                    entry("c", "zoe", {"+15550000003"}), entry("d", "Adam", {"+15550000004"})});
     const QSet<QString> all = own.peer({"+15550000001", "+15550000002", "+15550000003", "+15550000004"});
     QStringList names;
-    for (const MutualContact& contact : compare(own, {all}).mutual)
+    for (const MutualContact& contact : own.compare({all}).mutual)
         names.append(contact.entry.name);
     EXPECT_EQ(names, (QStringList{"Adam", "zoe", "4 Seasons", "+15550000001"}));
 }

@@ -85,7 +85,7 @@ QCoro::Task<> SessionRun::runMemberLink(std::unique_ptr<PeerLink> raw, SessionPa
             QStringLiteral("Comparing with ") + welcome.name + QStringLiteral(" — nothing readable is sent"));
         links_.pinger().answered(Seating::hubSeat);
         links_.pinger().start();
-        link->send(WireMessage::digestTexts(parts_->contacts.ownDigestList(), ownSeat_));
+        link->send(WireMessage::digest(parts_->contacts.ownDigestList(), ownSeat_));
         for (;;) {
             auto taking = guarded(owner_, queue->next());
             WireMessage frame = co_await taking;
@@ -191,15 +191,15 @@ void SessionRun::admit(const SessionFrame::Hello& hello, const std::shared_ptr<S
         if (returning) parts_->contacts.recompute();
         host_.showRunPhase(parts_->contacts.hasResult() ? SessionPhase::live : SessionPhase::exchanging, text);
         host_.notice(text);
-        link->send(WireMessage::digestTexts(parts_->contacts.ownDigestList(), Seating::hubSeat));
+        link->send(WireMessage::digest(parts_->contacts.ownDigestList(), Seating::hubSeat));
         for (const Participant& other : seating_.present()) {
             if (other.id == seat) continue;
-            if (other.hashes) link->send(WireMessage::digestTexts(other.hashes->values(), other.id));
-            if (!other.labels.isEmpty()) link->send(WireMessage::labelsTexts(other.labels, other.id));
+            if (other.hashes) link->send(WireMessage::digest(other.hashes->values(), other.id));
+            if (!other.labels.isEmpty()) link->send(WireMessage::labels(other.labels, other.id));
         }
         // A newcomer who adds no mutual contact would otherwise never hear the host's names.
         if (!parts_->contacts.lastLabels().isEmpty())
-            link->send(WireMessage::labelsTexts(parts_->contacts.lastLabels(), Seating::hubSeat));
+            link->send(WireMessage::labels(parts_->contacts.lastLabels(), Seating::hubSeat));
     }
 }
 
