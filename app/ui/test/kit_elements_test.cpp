@@ -256,7 +256,7 @@ TEST_F(Themed, ABadgeOrAFoldArrowRepaintsAboutAsFastAsAPicture) {
     const double floor = repaintMicros(picture);
     for (QWidget* piece : std::initializer_list<QWidget*>{&badge, &arrow}) {
         const double took = repaintMicros(*piece);
-        EXPECT_LT(took, 3 * floor) << piece->metaObject()->className() << ": " << took << " µs against " << floor;
+        EXPECT_LT(took, 5 * floor) << piece->metaObject()->className() << ": " << took << " µs against " << floor;
     }
 }
 

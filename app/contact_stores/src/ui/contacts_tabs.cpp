@@ -17,6 +17,7 @@
 #include <QStyleOptionTab>
 #include <QToolButton>
 #include <algorithm>
+#include <optional>
 #include <array>
 
 namespace velto {
@@ -139,7 +140,7 @@ void ContactsTabBar::paintEvent(QPaintEvent* event) {
         const QRect content = tab.adjusted(side_, 0, -side_, -line_);
         tabIcon(i).paint(&painter, QRect(content.left(), content.top() + (content.height() - kIcon) / 2, kIcon, kIcon));
         painter.setPen(chosen ? chosenInk_ : ink_);
-        painter.drawText(content.adjusted(kIcon + kIconGap, 0, 0, 0), Qt::AlignCenter, tabText(i));
+        painter.drawText(content.adjusted(kIcon + kIconGap, 0, 0, 0), Qt::AlignCenter | Qt::TextShowMnemonic, tabText(i));
         if (!chosen) continue;
         painter.fillRect(QRect(tab.left(), tab.bottom() + 1 - line_, tab.width(), line_), chosenInk_);
         if (hasFocus()) {
@@ -153,25 +154,28 @@ void ContactsTabBar::paintEvent(QPaintEvent* event) {
     paintTears(painter);
 }
 
-// A tab cut by either end of the row in sight is shown torn there, as Qt's own tabs show it. The
-// row in sight ends at the scroll buttons.
+// While the row scrolls, a tab cut by either end of the part in sight is shown torn there, as
+// Qt's own tabs show it with this row's style. The part in sight ends at the scroll buttons.
 void ContactsTabBar::paintTears(QPainter& painter) {
-    int end = width();
+    std::optional<int> end;
     for (const QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-        if (button->isVisible()) end = std::min(end, button->x());
+        if (button->isVisible()) end = std::min(end.value_or(button->x()), button->x());
+    if (!end) return;
+    std::optional<int> cutAtStart, cutAtEnd;
     for (int i = 0; i < count(); ++i) {
         const QRect tab = tabRect(i);
-        const bool cutAtStart = tab.left() < 0 && tab.right() >= 0;
-        const bool cutAtEnd = tab.left() < end && tab.right() >= end;
-        if (!cutAtStart && !cutAtEnd) continue;
-        QStyleOptionTab cut;
-        initStyleOption(&cut, i);
-        cut.rect = rect();
-        const auto [where, tear] = cutAtStart ? std::pair(QStyle::SE_TabBarTearIndicatorLeft, QStyle::PE_IndicatorTabTearLeft)
-                                              : std::pair(QStyle::SE_TabBarTearIndicatorRight, QStyle::PE_IndicatorTabTearRight);
-        cut.rect = style()->subElementRect(where, &cut, this);
-        style()->drawPrimitive(tear, &cut, &painter, this);
+        if (tab.left() < 0 && tab.right() >= 0) cutAtStart = i;
+        if (tab.left() < *end && tab.right() >= *end) cutAtEnd = i;
     }
+    const auto tear = [&](int index, QStyle::SubElement where, QStyle::PrimitiveElement look) {
+        QStyleOptionTab cut;
+        initStyleOption(&cut, index);
+        cut.rect = rect();
+        cut.rect = style()->subElementRect(where, &cut, this);
+        style()->drawPrimitive(look, &cut, &painter, this);
+    };
+    if (cutAtStart) tear(*cutAtStart, QStyle::SE_TabBarTearIndicatorLeft, QStyle::PE_IndicatorTabTearLeft);
+    if (cutAtEnd) tear(*cutAtEnd, QStyle::SE_TabBarTearIndicatorRight, QStyle::PE_IndicatorTabTearRight);
 }
 
 }  // namespace velto

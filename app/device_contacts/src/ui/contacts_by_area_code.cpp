@@ -58,7 +58,7 @@ ContactsByAreaCode::ContactsByAreaCode(QList<ContactEntry> contacts, QString fol
                                        std::function<void(const ContactEntry&)> open, QWidget* parent,
                                        ContactsCache* cache)
     : QWidget(parent), contacts_(std::move(contacts)), cache_(cache),
-      geography_(cache_ ? cache_->geographyOf(contacts_) : ContactGeography::of(contacts_)), open_(std::move(open)) {
+      geography_(geographyOfContacts()), open_(std::move(open)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget;
@@ -84,10 +84,14 @@ bool ContactsByAreaCode::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+ContactGeography ContactsByAreaCode::geographyOfContacts() const {
+    return cache_ ? cache_->geographyOf(contacts_) : ContactGeography::of(contacts_);
+}
+
 void ContactsByAreaCode::setContacts(const QList<ContactEntry>& contacts) {
     if (contacts == contacts_) return;
     contacts_ = contacts;
-    geography_ = cache_ ? cache_->geographyOf(contacts_) : ContactGeography::of(contacts_);
+    geography_ = geographyOfContacts();
     card_->panel()->setSubtitle(countWords(geography_));
     redraw();
 }

@@ -38,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The geography of the contacts, kept by the cache for its own list.
+    ContactGeography geographyOfContacts() const;
     void redraw();
     void select(std::optional<QString> country);
     QWidget* allCountries(QWidget* parent);

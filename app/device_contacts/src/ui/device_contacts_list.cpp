@@ -88,10 +88,8 @@ void paintAvatar(QPainter& painter, const QRect& disc, const ContactEntry& conta
     if (colour) font.setWeight(QFont::Bold);
     const QString initials = initialsOf(contact.name);
     const qreal ratio = painter.device()->devicePixelRatioF();
-    // The font's family and weight stand for it: its size is the disc's.
-    const QString key = QStringLiteral("velto-contact-initials:%1:%2:%3:%4:%5:%6@%7")
-                            .arg(initials, font.family())
-                            .arg(font.weight())
+    const QString key = QStringLiteral("velto-contact-initials:%1:%2:%3:%4:%5@%6")
+                            .arg(initials, font.key())
                             .arg(fill.rgba(), 0, 16)
                             .arg(ink.rgba(), 0, 16)
                             .arg(disc.width())

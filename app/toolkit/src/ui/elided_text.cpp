@@ -2,6 +2,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace velto {
 
@@ -43,7 +44,10 @@ QStringList ElidedText::linesFor(int width, bool* cut) const {
     checkFont();
     // A text that fits on one line is that line: a layout asks many widths, most of them wide
     // enough, and laying the text out at each would shape it again.
-    if (!text_.contains('\n')) {
+    const auto breaksLine = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(text_.cbegin(), text_.cend(), breaksLine)) {
         if (oneLineWidth_ < 0) oneLineWidth_ = QFontMetricsF(font()).horizontalAdvance(text_);
         if (oneLineWidth_ <= width) return {maxLines_ == 1 ? text_ : text_.trimmed()};
     }

@@ -44,8 +44,9 @@ private:
         bool cut;
     };
     mutable std::vector<LaidOut> laidOut_;
-    // The text's width on one line, as the layout and as the font's metrics measure it; below 0
-    // until measured.
+    // The text's width on one line, in fractions of a pixel (to tell whether it fits a width) and
+    // in whole pixels as the widget's font metrics round it (its natural width); below 0 until
+    // measured.
     mutable qreal oneLineWidth_ = -1;
     mutable int naturalWidth_ = -1;
     mutable QFont laidOutFont_;
