@@ -39,8 +39,10 @@ NotesList::NotesList(QWidget* parent) : QWidget(parent) {
 
 void NotesList::setRows(std::vector<Row> rows) {
     rows_ = std::move(rows);
-    totals_.clear();
-    tops_.clear();
+    indexOf_.clear();
+    indexOf_.reserve(qsizetype(rows_.size()));
+    for (qsizetype at = 0; at < qsizetype(rows_.size()); ++at) indexOf_.insert(rows_[size_t(at)].key, at);
+    forgetPlaces();
     // The heights of rows that went are forgotten now and then, not on every change.
     if (heights_.size() > 2 * qsizetype(rows_.size()) + 64) {
         QHash<QString, QHash<int, int>> kept;
@@ -54,8 +56,7 @@ void NotesList::setRows(std::vector<Row> rows) {
 
 void NotesList::setSpacing(int gap) {
     spacing_ = gap;
-    totals_.clear();
-    tops_.clear();
+    forgetPlaces();
     updateGeometry();
 }
 
@@ -116,6 +117,11 @@ const std::vector<int>& NotesList::rowTops(int width) const {
     return tops_;
 }
 
+void NotesList::forgetPlaces() {
+    totals_.clear();
+    tops_.clear();
+}
+
 QSize NotesList::sizeHint() const { return {0, width() > 0 ? heightForWidth(width()) : 0}; }
 
 QSize NotesList::minimumSizeHint() const { return {0, 0}; }
@@ -158,42 +164,45 @@ void NotesList::arrange() {
     bool resized = false;
     // How much taller the rows above the viewport came out than they were counted.
     int grewAbove = 0;
-    // A scroll step walks the rows near sight alone, and the row holding the focus wherever it is.
+    // Shows the row at `y`, at its own height; gives how much taller it came out than counted.
+    const auto place = [&](qsizetype at, int y) {
+        const Row& row = rows_[size_t(at)];
+        const int counted = rowHeight(at, width());
+        const int height = measuredHeight(at, width());
+        if (height != counted) {
+            resized = true;
+            if (y + counted <= seen) grewAbove += height - counted;
+        }
+        QWidget* widget = shown_.take(row.key);
+        if (!widget) {
+            widget = measured_.take(row.key);
+            if (!widget) widget = row.make(this);
+            madeAny = true;
+        }
+        placed.insert(row.key, widget);
+        order.push_back(widget);
+        widget->setGeometry(0, y, width(), height);
+        if (widget->isHidden()) widget->show();
+        return height - counted;
+    };
+    // A scroll step walks the rows near sight alone; the row holding the focus stays wherever it
+    // is, placed on its own.
+    qsizetype focused = -1;
+    for (auto held = shown_.cbegin(); held != shown_.cend() && focused < 0; ++held)
+        if (holdsFocus(held.value())) focused = indexOf_.value(held.key(), -1);
     const std::vector<int>& tops = rowTops(width());
     qsizetype at = std::max<qsizetype>(std::upper_bound(tops.begin(), tops.end(), from) - tops.begin() - 1, 0);
-    qsizetype focused = -1;
-    for (auto held = shown_.cbegin(); held != shown_.cend() && focused < 0; ++held) {
-        if (!holdsFocus(held.value())) continue;
-        const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return row.key == held.key(); });
-        if (found != rows_.end()) focused = found - rows_.begin();
+    // The rows below one that came out taller than counted move down by as much.
+    int movedDown = 0;
+    if (focused >= 0 && focused < at) movedDown = place(focused, tops[size_t(focused)]);
+    int y = tops.empty() ? 0 : tops[size_t(at)] + movedDown;
+    for (; at < qsizetype(rows_.size()) && y < to; ++at) {
+        const int height = rowHeight(at, width());
+        const int grew = y + height > from || at == focused ? place(at, y) : 0;
+        y += height + grew + spacing_;
+        movedDown += grew;
     }
-    if (focused >= 0) at = std::min(at, focused);
-    int y = tops.empty() ? 0 : tops[size_t(at)];
-    for (; at < qsizetype(rows_.size()) && (y < to || at <= focused); ++at) {
-        const Row& row = rows_[size_t(at)];
-        int height = rowHeight(at, width());
-        QWidget* widget = shown_.value(row.key);
-        const bool inSight = y < to && y + height > from;
-        if (inSight || (widget && holdsFocus(widget))) {
-            const int measured = measuredHeight(at, width());
-            if (measured != height) {
-                resized = true;
-                if (y + height <= seen) grewAbove += measured - height;
-                height = measured;
-            }
-            if (!widget) {
-                widget = measured_.take(row.key);
-                if (!widget) widget = row.make(this);
-                madeAny = true;
-            }
-            shown_.remove(row.key);
-            placed.insert(row.key, widget);
-            order.push_back(widget);
-            widget->setGeometry(0, y, width(), height);
-            if (widget->isHidden()) widget->show();
-        }
-        y += height + spacing_;
-    }
+    if (focused >= at) place(focused, tops[size_t(focused)] + movedDown);
     // The rows out of sight, and those of notes gone, go.
     for (QWidget* gone : std::as_const(shown_)) delete gone;
     shown_ = std::move(placed);
@@ -218,8 +227,7 @@ void NotesList::arrange() {
         }
     }
     if (resized) {
-        totals_.clear();
-        tops_.clear();
+        forgetPlaces();
         updateGeometry();
         // Last, as it arranges the rows again inside.
         if (grewAbove != 0 && !holdingView_) holdView(grewAbove);

@@ -49,6 +49,8 @@ private:
     int measuredHeight(qsizetype at, int width) const;
     // Where each row starts at the width, for the rows as they are.
     const std::vector<int>& rowTops(int width) const;
+    // Forgets where the rows stand and how tall the list is, when rows, spacing or a height change.
+    void forgetPlaces();
     void followScrollArea();
     // Makes, places and drops the row widgets for what is in sight now.
     void arrange();
@@ -57,6 +59,8 @@ private:
     void dropMeasured();
 
     std::vector<Row> rows_;
+    // Each row's place in rows_, by key.
+    QHash<QString, qsizetype> indexOf_;
     int spacing_ = 0;
     QHash<QString, QWidget*> shown_;
     // Rows made to be measured, dropped a while after the last was measured.
@@ -68,9 +72,9 @@ private:
     mutable QHash<QString, QHash<int, int>> lookHeights_;
     // Set while the scroll area follows rows above the viewport that changed height.
     bool holdingView_ = false;
-    // The whole list's height by width, for the rows as they are.
+    // The whole list's height by width, and the rows' tops at topsWidth_ (empty when not yet worked
+    // out), for the rows as they are. Both go together, in forgetPlaces().
     mutable QHash<int, int> totals_;
-    // The rows' tops at topsWidth_, for the rows as they are; empty when not yet worked out.
     mutable std::vector<int> tops_;
     mutable int topsWidth_ = 0;
     QPointer<QScrollArea> scrollArea_;

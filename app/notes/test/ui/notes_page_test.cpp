@@ -8,6 +8,7 @@
 #include "account/src/ui/sign_in_page.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/ui/note_editor_page.h"
+#include "notes/src/ui/notes_list.h"
 #include "notes_fixture.h"
 #include "notes_screen.h"
 #include "platform/src/secure_store.h"
@@ -18,12 +19,14 @@
 #include <QImage>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 #include "ui/src/controls/velto_button.h"
@@ -172,6 +175,69 @@ TEST_F(NotesPageScreen, TheFocusedRowStaysWhileTheListScrollsAwayFromIt) {
         QCoreApplication::processEvents();
         EXPECT_EQ(probe.widget(c.name), focused.data()) << c.name;
         EXPECT_EQ(seenAt(focused), before) << c.name;
+    }
+}
+
+// A scroll step costs as much with a row holding the focus far from sight as with none: the list
+// keeps that row without going over the rows between.
+TEST(NotesListSteps, AStepFarFromTheFocusedRowCostsAsMuchAsOneWithoutFocus) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* list = new NotesList;
+    (new QVBoxLayout(content))->addWidget(list);
+    area.setWidget(content);
+    constexpr int count = 100000;
+    std::vector<NotesList::Row> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("Note %1").arg(i);
+        rows.push_back({name, "plain", [name](QWidget* parent) { return new QPushButton(name, parent); }});
+    }
+    list->setRows(std::move(rows));
+    area.resize(420, 900);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    QScrollBar* scroll = area.verticalScrollBar();
+    const auto button = [&](const QString& name) -> QPushButton* {
+        for (QPushButton* made : list->findChildren<QPushButton*>())
+            if (made->text() == name && made->isVisible()) return made;
+        return nullptr;
+    };
+    // The best of three runs of 20 steps, in ms a step, scrolling up from `start`.
+    const auto stepMs = [&](int start) {
+        double best = std::numeric_limits<double>::infinity();
+        for (int tries = 0; tries < 3; ++tries) {
+            scroll->setValue(start);
+            QElapsedTimer timer;
+            timer.start();
+            for (int step = 1; step <= 20; ++step) scroll->setValue(start - step * 40);
+            best = std::min(best, timer.nsecsElapsed() / 1e6 / 20);
+        }
+        return best;
+    };
+    struct Case {
+        const char* focused;
+        int focusedAt;
+        int seenAt;
+    };
+    for (const Case& c : {Case{"Note 0", 0, scroll->maximum()}, Case{"Note 99999", scroll->maximum(), scroll->maximum() / 2}}) {
+        SCOPED_TRACE(c.focused);
+        scroll->setValue(c.focusedAt);
+        QPointer<QPushButton> focused = button(c.focused);
+        ASSERT_TRUE(focused);
+        focused->setFocus();
+        ASSERT_TRUE(focused->hasFocus());
+        const double withFocus = stepMs(c.seenAt);
+        ASSERT_TRUE(focused) << "the focused row stays";
+        EXPECT_TRUE(focused->hasFocus());
+        focused->clearFocus();
+        const double withoutFocus = stepMs(c.seenAt);
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+        // Timed in optimised builds only: in the others the loop's own share is many times slower.
+        EXPECT_LT(withFocus, 2 * withoutFocus + 0.5) << "a step with focus " << withFocus << " ms, without " << withoutFocus << " ms";
+#endif
     }
 }
 
