@@ -1,6 +1,7 @@
 #include "audio_editor/src/sound_wav.h"
 #include "sound_fixtures.h"
 
+#include "tests/support/least_time.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QElapsedTimer>
@@ -160,19 +161,6 @@ QByteArray wandering(qint64 count, quint32 seed) {
     return bytes;
 }
 
-// The least time of a few runs, in ns.
-template <typename Work>
-qint64 leastNanos(Work work) {
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        least = std::min(least, clock.nsecsElapsed());
-    }
-    return least;
-}
-
 }  // namespace
 
 TEST(SoundWav, PeaksAcrossBlocksMatchTheLoudestSampleOfEachTenMilliseconds) {
@@ -208,12 +196,12 @@ TEST(SoundWav, ReadingPeaksCostsAFewTimesASequentialReadOfTheFile) {
     const QString path =
         folder.write("minute.wav", riff(fmtChunk(2, 44100, 16) + chunk("data", wandering(44100 * 2 * 60, 7))));
     QByteArray block(1 << 18, Qt::Uninitialized);
-    const qint64 read = leastNanos([&] {
+    const qint64 read = leastNanos(5, [&] {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         while (file.read(block.data(), block.size()) > 0) {
         }
     });
-    const qint64 peaks = leastNanos([&] { EXPECT_EQ(SoundWav::readNow(path).peaks.size(), 6000); });
+    const qint64 peaks = leastNanos(5, [&] { EXPECT_EQ(SoundWav::readNow(path).peaks.size(), 6000); });
     EXPECT_LE(peaks, 4 * read) << peaks / 1e6 << " ms against a read of " << read / 1e6 << " ms";
 }

@@ -1,5 +1,6 @@
-#include "toolkit_core/src/debug_line.h"
 #include "platform/src/json.h"
+#include "tests/support/least_time.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,18 +74,9 @@ TEST(Json, AnObjectOfManyKeysParsesInAboutTheTimeOfAListOfThem) {
     }
     object += "\"end\":1}";
     list += "1]";
-    const auto leastNanos = [](const QByteArray& text) {
-        qint64 least = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer started;
-            started.start();
-            EXPECT_TRUE(json::parse(text));
-            least = std::min(least, started.nsecsElapsed());
-        }
-        return least;
-    };
-    const qint64 objectNanos = leastNanos(object);
-    const qint64 listNanos = leastNanos(list);
+    const auto parsing = [](const QByteArray& text) { return leastNanos(3, [&] { EXPECT_TRUE(json::parse(text)); }); };
+    const qint64 objectNanos = parsing(object);
+    const qint64 listNanos = parsing(list);
     EXPECT_LT(objectNanos, 4 * listNanos) << "object " << objectNanos / 1000 << " us, list " << listNanos / 1000 << " us";
 }
 

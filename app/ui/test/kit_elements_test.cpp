@@ -1,3 +1,4 @@
+#include "tests/support/least_time.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/ui/list_row.h"
@@ -212,15 +213,11 @@ private:
 
 // The least time of 200 repaints of the widget, in microseconds, over five tries.
 double repaintMicros(QWidget& widget) {
+    constexpr int repaints = 200;
     QImage picture(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    double least = 1e9;
-    for (int tries = 0; tries < 5; ++tries) {
-        QElapsedTimer started;
-        started.start();
-        for (int i = 0; i < 200; ++i) widget.render(&picture);
-        least = std::min(least, started.nsecsElapsed() / 1e3 / 200);
-    }
-    return least;
+    return leastNanos(5, [&] {
+        for (int i = 0; i < repaints; ++i) widget.render(&picture);
+    }) / 1e3 / repaints;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "video_editor_advanced/src/media_export.h"
 #include "edited_media.h"
+#include "video_editor_advanced/src/media_export.h"
 
 #include "media/src/camera_media_exception.h"
 #include "platform/src/app_folders.h"
+#include "tests/support/least_time.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -53,19 +54,6 @@ QByteArray digestOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-// The shortest of three runs of `work`, in nanoseconds.
-template <typename Work>
-qint64 leastNanos(Work work) {
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        least = std::min(least, clock.nsecsElapsed());
-    }
-    return least;
 }
 
 bool isRed(QRgb pixel) { return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100; }
@@ -286,11 +274,11 @@ TEST(MediaExport, APhotoLayerCostsLittleMoreThanAPlainReencode) {
     project.video = videoTrack(clip, 2);
     project.overlays.push_back(photoLayer(photo, 0, 2));
     const QString plainCopy = media.path("plain copy.mp4");
-    const qint64 plain = leastNanos([&] {
+    const qint64 plain = leastNanos(3, [&] {
         const FFmpegSession session =
             waitForTask(FFmpegRunner::instance().run({"-y", "-i", clip, "-c:v", "mpeg4", "-q:v", "2", plainCopy}));
         EXPECT_TRUE(session.succeeded());
     });
-    const qint64 layered = leastNanos([&] { EXPECT_FALSE(waitForTask(exportProject(project, std::make_shared<MediaExport>())).isEmpty()); });
+    const qint64 layered = leastNanos(3, [&] { EXPECT_FALSE(waitForTask(exportProject(project, std::make_shared<MediaExport>())).isEmpty()); });
     EXPECT_LE(layered, 3 * plain) << layered / 1e6 << " ms against a plain re-encode of " << plain / 1e6 << " ms";
 }

@@ -8,6 +8,7 @@
 #include "chat_ui/src/page/composer/chat_composer_status.h"
 #include "chat_ui/src/page/composer/chat_drafts_sheet.h"
 #include "chat_ui/src/page/composer/pending_attachments_tray.h"
+#include "tests/support/least_time.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -48,14 +49,10 @@ TEST(PendingAttachmentTile, ShowsEachKindOfFileByItsName) {
 // The least time of a few runs of `paint`, in microseconds.
 template <typename Paint>
 double leastMicros(Paint paint) {
-    double least = std::numeric_limits<double>::infinity();
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer took;
-        took.start();
-        for (int frame = 0; frame < 50; ++frame) paint();
-        least = std::min(least, took.nsecsElapsed() / 1e3 / 50);
-    }
-    return least;
+    constexpr int frames = 50;
+    return leastNanos(5, [&] {
+        for (int frame = 0; frame < frames; ++frame) paint();
+    }) / 1e3 / frames;
 }
 
 // A waiting photo's tile is painted on every frame of the composer, while lines arrive and the

@@ -3,6 +3,7 @@
 #include "platform/src/json.h"
 #include "session_share/src/models/session_frame.h"
 #include "session_share/src/models/wire_reader.h"
+#include "tests/support/least_time.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -260,18 +261,8 @@ TEST(WireMessage, ALabelsFrameOfTenThousandCostsAboutWhatItsDigestFrameDoes) {
         digests.append(QStringLiteral("d%1aaaaaaaaaaaaaaaaaaa==").arg(i, 5, 10, QChar(u'0')));
         labels.insert(digests.last(), QStringLiteral("Person %1").arg(i));
     }
-    const auto leastNanos = [](const auto& work) {
-        qint64 least = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer started;
-            started.start();
-            work();
-            least = std::min(least, started.nsecsElapsed());
-        }
-        return least;
-    };
-    const qint64 digestFrame = leastNanos([&] { EXPECT_FALSE(WireMessage::digest(digests, "p1").encode().isEmpty()); });
-    const qint64 labelsFrame = leastNanos([&] { EXPECT_FALSE(WireMessage::labels(labels, "p1").encode().isEmpty()); });
+    const qint64 digestFrame = leastNanos(3, [&] { EXPECT_FALSE(WireMessage::digest(digests, "p1").encode().isEmpty()); });
+    const qint64 labelsFrame = leastNanos(3, [&] { EXPECT_FALSE(WireMessage::labels(labels, "p1").encode().isEmpty()); });
     const WireMessage made = WireMessage::labels(labels, "p1");
     EXPECT_EQ(WireReader(made).labels(), labels);
     EXPECT_LT(labelsFrame, 5 * digestFrame) << "labels " << labelsFrame / 1000 << " us, digests " << digestFrame / 1000 << " us";
@@ -287,21 +278,11 @@ TEST(WireMessage, ALabelsFrameOfTenThousandReadsAtAboutTheCostOfItsMap) {
     for (int i = 0; i < 10000; ++i)
         labels.insert(QStringLiteral("d%1aaaaaaaaaaaaaaaaaaa==").arg(i, 5, 10, QChar(u'0')), QStringLiteral("Person %1").arg(i));
     const QByteArray text = SessionFrame(SessionFrame::Labels{.from = "p1", .labels = labels}).encodeUtf8();
-    const auto leastNanos = [](const auto& work) {
-        qint64 least = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 5; ++run) {
-            QElapsedTimer started;
-            started.start();
-            work();
-            least = std::min(least, started.nsecsElapsed());
-        }
-        return least;
-    };
     // The floor: the map taken out of a tree already made, as reading did before it read straight.
     const WireMessage tree = *WireMessage::tryParse(QString::fromUtf8(text));
     ASSERT_FALSE(tree.texts);
-    const qint64 fromTree = leastNanos([&] { EXPECT_EQ(WireReader(tree).labels().size(), 10000); });
-    const qint64 read = leastNanos([&] {
+    const qint64 fromTree = leastNanos(5, [&] { EXPECT_EQ(WireReader(tree).labels().size(), 10000); });
+    const qint64 read = leastNanos(5, [&] {
         const auto record = std::get<SessionFrame::Labels>(SessionFrame::decode(*WireMessage::tryParseUtf8(text)).kind);
         EXPECT_EQ(record.labels.size(), 10000);
     });

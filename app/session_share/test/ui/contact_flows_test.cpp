@@ -6,6 +6,7 @@
 #include "contact_flows_fixture.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "media/src/ui/save_file_to_device.h"
+#include "tests/support/least_time.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/dialogs/velto_dialog.h"
 
@@ -138,14 +139,9 @@ TEST(HolderIndexCost, TenThousandContactsAmongElevenBuildWellWithinAFrame) {
         result.mutual.append(heldBy(QStringLiteral("c%1").arg(n), {QStringLiteral("+1555%1").arg(n, 7, 10, QLatin1Char('0'))},
                                     peers));
     }
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 7; ++run) {
-        QElapsedTimer started;
-        started.start();
-        const HolderIndex index = holderIndex(everyone, result);
-        least = std::min(least, started.nsecsElapsed());
-        ASSERT_EQ(index.size(), 10000);
-    }
+    qsizetype indexed = 0;
+    const qint64 least = leastNanos(7, [&] { indexed = holderIndex(everyone, result).size(); });
+    ASSERT_EQ(indexed, 10000);
     EXPECT_LT(least, 6'000'000) << "building the index took " << least / 1000 << " us";
 }
 

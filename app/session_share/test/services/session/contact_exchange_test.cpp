@@ -4,6 +4,7 @@
 #include "session_share/src/services/contact_hasher.h"
 #include "session_share/src/services/contact_matcher.h"
 #include "session_share/src/services/session/contact_exchange.h"
+#include "tests/support/least_time.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QElapsedTimer>
@@ -224,15 +225,11 @@ TEST(ContactExchangeCost, OneFrameCostsAboutTheSameWithElevenDevicesInAsWithNone
     QList<Card> cards;
     for (int n = 0; n < contactCount; ++n) cards.append(Card{QStringLiteral("Person %1").arg(n), {numberOf(n)}});
     const auto oneFrameNanos = [](Exchange& exchange) {
-        qint64 least = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 5; ++run) {
-            QElapsedTimer started;
-            started.start();
-            exchange.contacts->take(F::Digest{.from = "p99", .hashes = {digestOf(numberOf(5000 + run))}}, true, "p99");
+        int run = 0;
+        return leastNanos(5, [&] {
+            exchange.contacts->take(F::Digest{.from = "p99", .hashes = {digestOf(numberOf(5000 + run++))}}, true, "p99");
             exchange.contacts->recompute();
-            least = std::min(least, started.nsecsElapsed());
-        }
-        return least;
+        });
     };
 
     Exchange alone(cards);
