@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
@@ -236,6 +237,19 @@ inline void printAgainstFloor(const char* what, const char* subjectName, double 
     std::printf("%s: %s %.2f %s, %s %.2f %s; %s / goal %.0f %s = %.2f, %s / goal = %.2f\n", what, subjectName, subject,
                 unit, floorName, floor, unit, subjectName, goal, unit, subject / goal, floorName, floor / goal);
     std::printf("ratio of our time to %s: %.2f\n", floorName, ::ratio(subject, floor));
+}
+
+// A picture for the benches that need a photo: a gradient from corner to corner, in the colours
+// of a sky unless others are given.
+inline QImage gradientPhoto(QSize size, QImage::Format format = QImage::Format_RGB32, QColor from = QColor(0x30, 0x60, 0xA0),
+                            QColor to = QColor(0xE0, 0xC0, 0x80)) {
+    QImage photo(size, format);
+    QPainter painter(&photo);
+    QLinearGradient shade(0, 0, size.width(), size.height());
+    shade.setColorAt(0, from);
+    shade.setColorAt(1, to);
+    painter.fillRect(photo.rect(), shade);
+    return photo;
 }
 
 // The middle of the values (the mean of the two middle ones for an even count); 0 for none.

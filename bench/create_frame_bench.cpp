@@ -25,15 +25,7 @@ namespace {
 
 const QSize frame(720, 1280);
 
-QImage photo() {
-    QImage picture(1440, 960, QImage::Format_RGB32);
-    QPainter canvas(&picture);
-    QLinearGradient sky(0, 0, 1440, 960);
-    sky.setColorAt(0, QColor(0x30, 0x60, 0xA0));
-    sky.setColorAt(1, QColor(0xE0, 0xC0, 0x80));
-    canvas.fillRect(picture.rect(), sky);
-    return picture;
-}
+QImage photo() { return gradientPhoto(QSize(1440, 960)); }
 
 std::vector<CreateOverlay> fiftyOverlays() {
     std::vector<CreateOverlay> overlays;

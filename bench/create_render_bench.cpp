@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -27,12 +26,9 @@ double residentMegabytes() { return processStatusKilobytes("VmRSS") / 1024.0; }
 
 // A camera-sized photo with some detail, as JPEG.
 void writePhoto(const QString& path, int shade) {
-    QImage photo(4000, 3000, QImage::Format_RGB32);
+    QImage photo = gradientPhoto(QSize(4000, 3000), QImage::Format_RGB32, QColor(0x30, 0x60 + shade, 0xA0),
+                                 QColor(0xE0, 0xC0, 0x80 - shade));
     QPainter canvas(&photo);
-    QLinearGradient sky(0, 0, 4000, 3000);
-    sky.setColorAt(0, QColor(0x30, 0x60 + shade, 0xA0));
-    sky.setColorAt(1, QColor(0xE0, 0xC0, 0x80 - shade));
-    canvas.fillRect(photo.rect(), sky);
     canvas.setPen(QPen(Qt::white, 9));
     for (int i = 0; i < 60; ++i) canvas.drawLine(i * 67, 0, 4000 - i * 53, 3000);
     canvas.end();

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -26,14 +25,7 @@ namespace {
 
 struct Studio {
     explicit Studio(int overlays) {
-        QImage picture(1440, 960, QImage::Format_RGB32);
-        QPainter canvas(&picture);
-        QLinearGradient sky(0, 0, 1440, 960);
-        sky.setColorAt(0, QColor(0x30, 0x60, 0xA0));
-        sky.setColorAt(1, QColor(0xE0, 0xC0, 0x80));
-        canvas.fillRect(picture.rect(), sky);
-        canvas.end();
-        picture.save(QDir(home.path()).filePath(QStringLiteral("p.png")), "PNG");
+        gradientPhoto(QSize(1440, 960)).save(QDir(home.path()).filePath(QStringLiteral("p.png")), "PNG");
         CreateProject project(QStringLiteral("bench"), QStringLiteral("Bench"));
         project.clips = {CreateClip{.id = QStringLiteral("p"), .kind = ClipKind::photo, .file = QStringLiteral("p.png")}};
         // The dragged one is last, on top, in the middle; the rest stand in rows around it.

@@ -9,7 +9,6 @@
 #include "photo_editor/src/ui/photo_canvas.h"
 
 #include <QApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -24,15 +23,7 @@ const QSize photoSize(4000, 3000);
 const QSize window(1280, 720);
 
 const QImage& photo() {
-    static const QImage picture = [] {
-        QImage image(photoSize, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        QLinearGradient sky(0, 0, photoSize.width(), photoSize.height());
-        sky.setColorAt(0, QColor(0x30, 0x60, 0xA0));
-        sky.setColorAt(1, QColor(0xE0, 0xC0, 0x80));
-        painter.fillRect(image.rect(), sky);
-        return image;
-    }();
+    static const QImage picture = gradientPhoto(photoSize, QImage::Format_ARGB32_Premultiplied);
     return picture;
 }
 

@@ -22,8 +22,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -118,13 +116,7 @@ constexpr int kPicturePosts = 1000;
 QList<FeedEntry> picturePosts() {
     const QDir media(BroadcastMediaFiles::folder());
     QDir().mkpath(media.path());
-    QImage photo(1440, 1000, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient shade(0, 0, 1440, 1000);
-    shade.setColorAt(0, QColor(30, 90, 160));
-    shade.setColorAt(1, QColor(220, 180, 60));
-    painter.fillRect(photo.rect(), shade);
-    painter.end();
+    const QImage photo = gradientPhoto(QSize(1440, 1000), QImage::Format_RGB32, QColor(30, 90, 160), QColor(220, 180, 60));
     const QString original = media.filePath(QStringLiteral("photo.jpg"));
     photo.save(original, "JPG", 85);
     QJsonObject sources;
